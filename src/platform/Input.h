@@ -51,6 +51,15 @@ class OnScreenControl : public Component {
   bool wentDown_ = false;  // pressed since the last input phase
 };
 
+// Something a click can press: a button widget. The pointer and the
+// headless script's "click" step go through this.
+class Clickable {
+ public:
+  virtual ~Clickable() = default;
+  // Returns false when the click was refused (a non-interactable button).
+  virtual bool click() = 0;
+};
+
 class Input {
  public:
   bool keyPressed(Key key) const { return pressed_[index(key)]; }
