@@ -76,6 +76,7 @@ Object& SceneBuilder::buildTemplate(const Template& t) {
   scope.runtime = &runtime_;
   scope.file = t.file;
   Object& root = build(t.root, nullptr, scope);
+  scope.templateRoot = &root;
   loadPending();
   return root;
 }
