@@ -1,0 +1,261 @@
+#include "services/SaveStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/Log.h"
+
+namespace kage {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kAppFolder = "kage";
+// Temporary files are hidden and carry a random tail (mkstemp), so a stray
+// one from a crash can neither be mistaken for nor overwrite a saved key.
+constexpr const char* kTemporaryPattern = ".kage-save-XXXXXX";
+// Saved values are a handful of bytes; this only sizes the read buffer.
+constexpr std::size_t kReadChunk = 256;
+// How much of a mistyped value the log line quotes.
+constexpr std::size_t kShownChars = 60;
+
+struct StoreState {
+  std::string directory;  // empty until first asked for or set
+  SaveStore::ReplaceHook beforeReplace;
+};
+
+StoreState& state() {
+  static StoreState s;
+  return s;
+}
+
+// A key is a file name inside the data directory and nothing else.
+void checkKey(std::string_view key) {
+  const bool plain = !key.empty() && key != "." && key != ".." &&
+                     key.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  if (plain) return;
+  std::string shown;
+  for (char c : key) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  throw std::invalid_argument("SaveStore: key \"" + shown + "\" is not a plain file name");
+}
+
+std::string pathOf(std::string_view key) {
+  std::string path = SaveStore::directory();
+  path += '/';
+  path += key;
+  return path;
+}
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int createTemporary(std::string& temporaryPath) {
+  const std::string& dir = SaveStore::directory();
+  temporaryPath = dir + "/" + kTemporaryPattern;
+  int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // The directory is made only when a save needs it, so that reads on a
+  // fresh installation leave the disk as it was.
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    errno = ec.value();
+    return -1;
+  }
+  temporaryPath = dir + "/" + kTemporaryPattern;
+  return ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+}
+
+void writeValue(std::string_view key, const std::string& json) {
+  checkKey(key);
+  const std::string path = pathOf(key);
+  std::string temporaryPath;
+  const int fd = createTemporary(temporaryPath);
+  if (fd < 0) {
+    const int failure = errno;
+    Log::error("SaveStore: could not save " + quoted(key) + " in " + SaveStore::directory() + ": " +
+               std::strerror(failure));
+    return;
+  }
+
+  std::string bytes(kByteOrderMark);
+  bytes += json;
+  // fsync before the rename: without it a crash can leave the new name on
+  // an empty file, and the old value would be lost with the new one.
+  int failure = 0;
+  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    Log::error("SaveStore: could not save " + quoted(key) + ": " + std::strerror(failure));
+    ::unlink(temporaryPath.c_str());
+    return;
+  }
+
+  if (const auto& hook = state().beforeReplace; hook && !hook(temporaryPath)) return;
+
+  if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    failure = errno;
+    ::unlink(temporaryPath.c_str());
+    Log::error("SaveStore: could not save " + quoted(key) + " to " + path + ": " + std::strerror(failure));
+  }
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+// Reads the whole file; on failure `failure` holds the errno.
+ReadResult readFile(const std::string& path, std::string& text, int& failure) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    failure = errno;
+    // A path that cannot even name a file holds no entry either.
+    if (failure == ENOENT || failure == ENOTDIR || failure == ENAMETOOLONG) return ReadResult::Missing;
+    return ReadResult::Failed;
+  }
+  char chunk[kReadChunk];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Read;
+}
+
+// Reads the key's file and hands its JSON to `convert`, which yields the
+// value or nothing when the JSON holds another type. Missing entries give
+// the fallback; everything unreadable gives `zero`.
+template <class T, class Convert>
+T readValue(std::string_view key, const T& fallback, const T& zero, const char* typeName, Convert convert) {
+  checkKey(key);
+  std::string text;
+  int failure = 0;
+  switch (readFile(pathOf(key), text, failure)) {
+    case ReadResult::Missing:
+      Log::warning("SaveStore: no value saved under " + quoted(key) + ", using the default");
+      return fallback;
+    case ReadResult::Failed:
+      Log::error("SaveStore: could not read " + quoted(key) + ": " + std::strerror(failure));
+      return zero;
+    case ReadResult::Read: break;
+  }
+
+  // The parser skips one leading byte-order mark itself, so a file with or
+  // without the mark reads the same; a second mark is not JSON.
+  nlohmann::json value;
+  try {
+    value = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    Log::error("SaveStore: could not read " + quoted(key) + ": " + e.what());
+    return zero;
+  }
+  if (std::optional<T> converted = convert(value)) return *converted;
+  std::string shown = value.dump();
+  if (shown.size() > kShownChars) shown = shown.substr(0, kShownChars) + "...";
+  Log::error("SaveStore: " + quoted(key) + " does not hold " + typeName + ": " + shown);
+  return zero;
+}
+
+std::optional<std::int32_t> asInt(const nlohmann::json& j) {
+  constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+  constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+  if (j.is_number_unsigned()) {
+    const auto v = j.get<std::uint64_t>();
+    if (v <= static_cast<std::uint64_t>(hi)) return static_cast<std::int32_t>(v);
+  } else if (j.is_number_integer()) {
+    const auto v = j.get<std::int64_t>();
+    if (v >= lo && v <= hi) return static_cast<std::int32_t>(v);
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> asBool(const nlohmann::json& j) {
+  if (j.is_boolean()) return j.get<bool>();
+  return std::nullopt;
+}
+
+std::optional<DateTime> asDateTime(const nlohmann::json& j) {
+  if (!j.is_string()) return std::nullopt;
+  auto parsed = DateTime::parseRoundTrip(j.get_ref<const std::string&>());
+  // The game reads saved times as local times, whatever zone they were
+  // written in.
+  if (parsed) parsed->offsetMinutes = Clock::localOffsetMinutes(parsed->utcTicks);
+  return parsed;
+}
+
+}  // namespace
+
+std::string SaveStore::defaultDirectory() {
+  // A relative XDG_DATA_HOME is to be ignored, as the base-directory rules
+  // ask: it would move with the working directory.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/" + kAppFolder;
+  const char* home = std::getenv("HOME");
+  std::string base = home != nullptr && home[0] != '\0' ? home : ".";
+  return base + "/.local/share/" + kAppFolder;
+}
+
+void SaveStore::setDirectory(std::string path) { state().directory = std::move(path); }
+
+const std::string& SaveStore::directory() {
+  auto& s = state();
+  if (s.directory.empty()) s.directory = defaultDirectory();
+  return s.directory;
+}
+
+void SaveStore::saveInt(std::string_view key, std::int32_t value) {
+  writeValue(key, nlohmann::json(value).dump());
+}
+
+void SaveStore::saveBool(std::string_view key, bool value) { writeValue(key, nlohmann::json(value).dump()); }
+
+void SaveStore::saveDateTime(std::string_view key, const DateTime& value) {
+  writeValue(key, nlohmann::json(value.roundTrip()).dump());
+}
+
+std::int32_t SaveStore::loadInt(std::string_view key, std::int32_t fallback) {
+  return readValue<std::int32_t>(key, fallback, 0, "an integer", asInt);
+}
+
+bool SaveStore::loadBool(std::string_view key, bool fallback) {
+  return readValue<bool>(key, fallback, false, "a boolean", asBool);
+}
+
+DateTime SaveStore::loadDateTime(std::string_view key, const DateTime& fallback) {
+  return readValue<DateTime>(key, fallback, DateTime::zero(), "a date-time", asDateTime);
+}
+
+bool SaveStore::exists(std::string_view key) {
+  checkKey(key);
+  struct stat info;
+  return ::stat(pathOf(key).c_str(), &info) == 0;
+}
+
+void SaveStore::setBeforeReplaceHook(ReplaceHook hook) { state().beforeReplace = std::move(hook); }
+
+}  // namespace kage
