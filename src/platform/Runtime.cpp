@@ -11,6 +11,12 @@
 namespace kage {
 namespace {
 
+// Runtimes in the order they were made; the newest is the current one.
+// Tests make one inside another, and may drop them in any order.
+std::vector<Runtime*>& runtimes() {
+  static std::vector<Runtime*> all;
+  return all;
+}
 Runtime* g_current = nullptr;
 
 // Scene and template names become paths under assets/: plain names and
@@ -43,7 +49,8 @@ Object* liveObject(ObjectId id) {
   return g_current ? g_current->objectById(id) : nullptr;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)), previous_(g_current) {
+Runtime::Runtime(Options options) : options_(std::move(options)) {
+  runtimes().push_back(this);
   g_current = this;
   physics_ = std::make_unique<Physics>(*this);
   readLayers();
@@ -57,7 +64,9 @@ Runtime::~Runtime() {
   for (auto& o : objects_) o->kept_ = false;
   unloadScene();
   physics_.reset();
-  g_current = previous_;
+  auto& all = runtimes();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  g_current = all.empty() ? nullptr : all.back();
 }
 
 Runtime& Runtime::current() {

@@ -59,7 +59,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime the game runs in (there is one at a time).
+  // The runtime the game runs in: the newest one alive (a game has one;
+  // tests may make several).
   static Runtime& current();
   static Runtime* currentOrNull();
 
@@ -193,7 +194,6 @@ class Runtime {
   std::string lastError_;
   ObjectId nextId_ = 1;
   std::vector<OnScreenControl*> controls_;  // reused every input phase
-  Runtime* previous_ = nullptr;
 };
 
 template <class T>
