@@ -286,6 +286,20 @@ TEST_F(RuntimeTest, HiddenObjectsRunNoHooksAndAreNotFound) {
   EXPECT_EQ(rt.findWithTag("Hero"), rt.find("B"));
 }
 
+TEST_F(RuntimeTest, MovingUnderAHiddenParentHidesTheObject) {
+  ASSERT_TRUE(rt.loadSceneNow("first"));
+  rt.frame();
+  Object* a = rt.find("A");
+  Object* hidden = rt.findPath("Hidden");
+  g_events.clear();
+  a->setParent(hidden);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"hide:A"}));
+  EXPECT_EQ(rt.find("A"), nullptr);
+  a->setParent(nullptr);
+  EXPECT_EQ(g_events.back(), "show:A");
+  EXPECT_EQ(rt.find("A"), a);
+}
+
 TEST_F(RuntimeTest, KeptObjectsSurviveSceneLoads) {
   ASSERT_TRUE(rt.loadSceneNow("first"));
   rt.keepAcrossLoads(*rt.find("B"));

@@ -47,6 +47,7 @@ void Object::setParent(Object* parent) {
     if (p == this) return;  // would make a cycle
   Vec3 world = position();
   float worldRotation = rotation();
+  bool wasActive = active();
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -55,6 +56,13 @@ void Object::setParent(Object* parent) {
   if (parent_) parent_->children_.push_back(this);
   local_ = parent_ ? world - parent_->position() : world;
   localRotation_ = parent_ ? worldRotation - parent_->rotation() : worldRotation;
+  // Moving under a hidden parent hides the object, and the other way round.
+  if (built_ && wasActive != active()) {
+    if (wasActive)
+      onHierarchyHidden();
+    else
+      onHierarchyShown();
+  }
 }
 
 Object* Object::find(std::string_view path) const {
