@@ -409,7 +409,7 @@ void Runtime::frame(double realSeconds) {
   Log::setFrame(time_.frame_);
 
   // 1. input
-  for (auto& h : hooks_[Phase::Input]) h();
+  runHooks(Phase::Input);
   controls_.clear();
   for (auto& o : objects_)
     if (o->active())
@@ -426,9 +426,19 @@ void Runtime::frame(double realSeconds) {
   // 5. routines
   runRoutines();
   // 6. render
-  for (auto& h : hooks_[Phase::Render]) h();
+  runHooks(Phase::Render);
   // 7. end of frame
   endFrame();
+}
+
+// By index: a hook may add hooks; they run from the next frame on.
+void Runtime::runHooks(Phase phase) {
+  auto& list = hooks_[phase];
+  std::size_t count = list.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    PhaseHook hook = list[i];
+    hook();
+  }
 }
 
 void Runtime::runFirstFrames() {

@@ -158,6 +158,7 @@ class Runtime {
   void commit(std::vector<std::unique_ptr<Object>> staged);
   void runCreation(Object& root);
   void markBuilt(Object& root);
+  void runHooks(Phase phase);
   void runFirstFrames();
   void runFixedSteps();
   void deliverContacts();
