@@ -455,21 +455,29 @@ void Runtime::runFirstFrames() {
   }
 }
 
+// Every started component of a shown object, in scene order. Objects and
+// components made during the walk have not started, so it stops at the count
+// it began with.
+template <class Hook>
+void Runtime::forEachStarted(const char* name, Hook&& hook) {
+  std::size_t count = objects_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Object& o = *objects_[i];
+    if (!o.active()) continue;
+    for (std::size_t k = 0; k < o.components().size(); ++k) {
+      Component& c = *o.components()[k];
+      if (c.started_) call(c, name, [&] { hook(c); });
+    }
+  }
+}
+
 void Runtime::runFixedSteps() {
   time_.fixedDebt_ += time_.delta_;
   constexpr double kTolerance = 1e-9;
   while (time_.fixedDebt_ + kTolerance >= Time::kFixedStep) {
     time_.fixedDebt_ -= Time::kFixedStep;
     time_.inFixed_ = true;
-    std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Object& o = *objects_[i];
-      if (!o.active()) continue;
-      for (std::size_t k = 0; k < o.components().size(); ++k) {
-        Component& c = *o.components()[k];
-        if (c.started_) call(c, "onFixedStep", [&] { c.onFixedStep(); });
-      }
-    }
+    forEachStarted("onFixedStep", [](Component& c) { c.onFixedStep(); });
     physics_->step(Time::kFixedStep);
     deliverContacts();
     time_.inFixed_ = false;
@@ -504,16 +512,9 @@ void Runtime::deliver(Collider& own, Collider& other) {
 }
 
 void Runtime::runFrameHooks() {
-  std::size_t count = objects_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Object& o = *objects_[i];
-    if (!o.active()) continue;
-    for (std::size_t k = 0; k < o.components().size(); ++k) {
-      Component& c = *o.components()[k];
-      if (c.started_) call(c, "onFrame", [&] { c.onFrame(); });
-    }
-  }
+  forEachStarted("onFrame", [](Component& c) { c.onFrame(); });
 }
+
 
 void Runtime::runRoutines() {
   std::size_t count = routines_.size();

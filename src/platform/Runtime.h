@@ -165,6 +165,8 @@ class Runtime {
   void deliver(Collider& own, Collider& other);
   template <class Hook>
   void call(Component& c, const char* hook, Hook&& fn);
+  template <class Hook>
+  void forEachStarted(const char* name, Hook&& hook);
   void runFrameHooks();
   void runRoutines();
   void endFrame();
