@@ -31,6 +31,7 @@ class RuntimeProbe : public Component {
         .field("target", &RuntimeProbe::target)
         .field("spawn", &RuntimeProbe::spawn)
         .field("mask", &RuntimeProbe::mask)
+        .field("peer", &RuntimeProbe::peer)
         .state("frames", &RuntimeProbe::frames);
   }
   std::string label;
@@ -39,6 +40,7 @@ class RuntimeProbe : public Component {
   ObjectRef target;
   TemplateRef spawn;
   LayerMask mask;
+  Ref<RuntimeProbe> peer;
   int frames = 0;
   std::function<void(RuntimeProbe&)> onEachFrame;
 
@@ -107,6 +109,7 @@ TEST_F(RuntimeTest, SceneDataReachesFieldsAndReferences) {
   EXPECT_EQ(b.object().layer(), 2);
   EXPECT_EQ(b.mask.bits, 0b110u);
   EXPECT_EQ(probe("A").target.get(), rt.findPath("B/Child"));
+  EXPECT_EQ(probe("A").peer.get(), &b) << "a component reference finds its component while the scene is built";
   ASSERT_TRUE(b.spawn);
   EXPECT_EQ(b.spawn->name, "spark");
   // Children move with their parent.

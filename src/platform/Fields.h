@@ -131,12 +131,15 @@ struct Codec<TemplateRef> {
 template <class T>
 struct Codec<Ref<T>> {
   static void load(Ref<T>& v, const Json& j, const LoadContext& ctx) {
-    ObjectRef o;
-    Codec<ObjectRef>::load(o, j, ctx);
-    if (!o) {
+    if (j.is_null()) {
       v = Ref<T>();
       return;
     }
+    if (!j.is_string()) throw FieldError("expected an object path, got " + describeJson(j));
+    // The objects of a scene being built are not live yet: resolve through
+    // the scene, not through a reference.
+    Object* o = ctx.object(j.get<std::string>());
+    if (!o) throw FieldError("no object " + j.dump() + " here");
     T* c = o->template get<T>();
     if (!c) {
       std::string type = "the component";

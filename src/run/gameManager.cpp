@@ -1,0 +1,134 @@
+#include "run/gameManager.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "hud/UIManager.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "services/GPGSIds.h"
+#include "services/PlayGamesScript.h"
+#include "services/SaveStore.h"
+
+namespace kage {
+namespace {
+
+constexpr const char* kKillsKey = "totalInimigosMortos";
+constexpr const char* kVideosKey = "totalPropagandasAssistidas";
+constexpr const char* kRecordKey = "recorde";
+constexpr const char* kCoinsKey = "Moedas";
+constexpr std::int32_t kMissingKey = 0;
+
+constexpr const char* kCoinTallyTag = "CoinTextAnim";
+constexpr const char* kNoInstanceLine = "GameManager is null!";
+
+// Coin and kill sums stop at the top of the 32-bit range instead of
+// wrapping into a negative balance that would then be saved.
+int addCapped(int a, int b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}
+
+}  // namespace
+
+void gameManager::describe(Fields<gameManager>& f) {
+  f.state("QuantidadeCoins", &gameManager::quantidadeCoins_)
+      .state("QuantidadeAtualMoedas", &gameManager::QuantidadeAtualMoedas)
+      .state("TempMoedas", &gameManager::TempMoedas)
+      .state("InimigosMortos", &gameManager::InimigosMortos)
+      .state("TotalInimigosMortos", &gameManager::TotalInimigosMortos)
+      .state("TotalPropagandas", &gameManager::TotalPropagandas)
+      .state("ContagemRun", &gameManager::ContagemRun)
+      .state("DistanciaPercorrida", &gameManager::DistanciaPercorrida)
+      .state("DistanciaRecorde", &gameManager::DistanciaRecorde)
+      .field("coinAnimationUI", &gameManager::coinAnimationUI)
+      .field("MoedasTextSemAnimation", &gameManager::MoedasTextSemAnimation)
+      .operation("SaveDados", &gameManager::SaveDados);
+}
+
+gameManager::~gameManager() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+gameManager* gameManager::Instance() {
+  if (!instance_) Log::error(kNoInstanceLine);
+  return instance_;
+}
+
+void gameManager::onCreate() { instance_ = this; }
+
+// The scene's instance goes with its scene; a later scene must not reach a
+// destroyed one.
+void gameManager::onRemove() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void gameManager::onFirstFrame() {
+  TotalInimigosMortos = SaveStore::loadInt(kKillsKey, kMissingKey);
+  TotalPropagandas = SaveStore::loadInt(kVideosKey, kMissingKey);
+  DistanciaRecorde = SaveStore::loadInt(kRecordKey, kMissingKey);
+  quantidadeCoins_ = SaveStore::loadInt(kCoinsKey, kMissingKey);
+  if (UIManager* ui = UIManager::Instance()) ui->QuantidadeCoins(QuantidadeAtualMoedas);
+}
+
+// Only shown tallies count: a hidden one shows nothing and its counts are
+// paused, so the plain label stays in its place.
+void gameManager::onFixedStep() {
+  Object* label = MoedasTextSemAnimation.get();
+  if (!label) return;
+  label->setActive(runtime().findWithTag(kCoinTallyTag) == nullptr);
+}
+
+void gameManager::CoinsPlayer() {
+  QuantidadeAtualMoedas = addCapped(QuantidadeAtualMoedas, 1);
+  if (UIManager* ui = UIManager::Instance()) ui->QuantidadeCoins(QuantidadeAtualMoedas);
+}
+
+// One metre per call at most: a frame whose travel passed several
+// thresholds leaves the rest to the following frames.
+void gameManager::ContagemDistancia(float velocidade) {
+  if (!(static_cast<float>(ContagemRun) < velocidade)) return;
+  ContagemRun = addCapped(ContagemRun, kMetreStep);
+  DistanciaPercorrida = addCapped(DistanciaPercorrida, 1);
+  if (UIManager* ui = UIManager::Instance()) ui->MetrosPercorridos(static_cast<float>(DistanciaPercorrida));
+  if (DistanciaPercorrida > DistanciaRecorde) DistanciaRecorde = DistanciaPercorrida;
+}
+
+void gameManager::SomarMoedas() {
+  quantidadeCoins_ = addCapped(quantidadeCoins_, QuantidadeAtualMoedas);
+  SaveStore::saveInt(kCoinsKey, quantidadeCoins_);
+}
+
+// The balance in memory already holds the run's coins once (SomarMoedas);
+// the save adds them a second time without touching it.
+void gameManager::DobleCoins() {
+  TempMoedas = QuantidadeAtualMoedas;
+  QuantidadeAtualMoedas = addCapped(QuantidadeAtualMoedas, QuantidadeAtualMoedas);
+  // A scene without a tally still pays; it only goes without the animation.
+  if (coinAnimationUI) {
+    Vec3 at{};
+    if (Camera* camera = Camera::main(runtime())) at = camera->object().position();
+    runtime().instantiate(coinAnimationUI, at);
+  }
+  SaveStore::saveInt(kCoinsKey, addCapped(quantidadeCoins_, TempMoedas));
+}
+
+void gameManager::SomarPropagandas() { SaveStore::saveInt(kVideosKey, addCapped(TotalPropagandas, 1)); }
+
+void gameManager::SomarInimigos() {
+  InimigosMortos = addCapped(InimigosMortos, 1);
+  SaveStore::saveInt(kKillsKey, addCapped(TotalInimigosMortos, InimigosMortos));
+}
+
+void gameManager::SaveScore() {
+  PlayGamesScript::AddScoreToLeaderboard(GPGSIds::leaderboard_recorde, static_cast<std::int64_t>(DistanciaRecorde));
+}
+
+void gameManager::SaveDados() { SaveStore::saveInt(kRecordKey, DistanciaRecorde); }
+
+KAGE_REGISTER(gameManager)
+
+}  // namespace kage
