@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/GameServicesScreen.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -51,52 +52,6 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
   return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The whole of `bytes` replaces `file`, or nothing does. Returns "" on
-// success, else what went wrong.
-std::string replaceFile(const fs::path& file, const std::string& bytes, const GameServices::ReplaceHook& hook) {
-  const fs::path dir = file.parent_path();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return "cannot make " + dir.string() + ": " + ec.message();
-
-  std::string temporary = (dir / kTemporaryPattern).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
-  // Flushed before the rename: otherwise a crash can leave the new name on
-  // an empty file, and the old contents lost with the new.
-  int failure = 0;
-  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) {
-    ::unlink(temporary.c_str());
-    return std::string("cannot write ") + temporary + ": " + std::strerror(failure);
-  }
-  if (hook && !hook(fs::path(temporary))) return "stopped before the rename";
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    failure = errno;
-    ::unlink(temporary.c_str());
-    return "cannot rename " + temporary + " to " + file.string() + ": " + std::strerror(failure);
-  }
-  // The rename itself reaches the disk with the directory.
-  if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return {};
 }
 
 // Only a crash between writing and renaming leaves one of these behind.
@@ -293,7 +248,7 @@ bool GameServices::store() {
   // cost the whole file.
   std::string bytes = root.dump(2, ' ', false, FileJson::error_handler_t::replace);
   bytes += '\n';
-  const std::string error = replaceFile(file_, bytes, beforeReplace_);
+  const std::string error = replaceFile(file_, bytes, kTemporaryPattern, beforeReplace_);
   if (!error.empty()) {
     Log::error(std::string(kLogPrefix) + "could not save " + file_.string() + ": " + error);
     return false;

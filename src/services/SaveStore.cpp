@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace kage {
@@ -57,67 +58,16 @@ std::string pathOf(std::string_view key) {
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-int createTemporary(std::string& temporaryPath) {
-  const std::string& dir = SaveStore::directory();
-  temporaryPath = dir + "/" + kTemporaryPattern;
-  int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  // The directory is made only when a save needs it, so that reads on a
-  // fresh installation leave the disk as it was.
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    errno = ec.value();
-    return -1;
-  }
-  temporaryPath = dir + "/" + kTemporaryPattern;
-  return ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-}
-
 void writeValue(std::string_view key, const std::string& json) {
   checkKey(key);
-  const std::string path = pathOf(key);
-  std::string temporaryPath;
-  const int fd = createTemporary(temporaryPath);
-  if (fd < 0) {
-    const int failure = errno;
-    Log::error("SaveStore: could not save " + quoted(key) + " in " + SaveStore::directory() + ": " +
-               std::strerror(failure));
-    return;
-  }
-
   std::string bytes(kByteOrderMark);
   bytes += json;
-  // fsync before the rename: without it a crash can leave the new name on
-  // an empty file, and the old value would be lost with the new one.
-  int failure = 0;
-  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) {
-    Log::error("SaveStore: could not save " + quoted(key) + ": " + std::strerror(failure));
-    ::unlink(temporaryPath.c_str());
-    return;
-  }
-
-  if (const auto& hook = state().beforeReplace; hook && !hook(temporaryPath)) return;
-
-  if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    failure = errno;
-    ::unlink(temporaryPath.c_str());
-    Log::error("SaveStore: could not save " + quoted(key) + " to " + path + ": " + std::strerror(failure));
-  }
+  const auto& hook = state().beforeReplace;
+  std::string failure = replaceFile(pathOf(key), bytes, kTemporaryPattern, [&](const std::filesystem::path& temporary) {
+    return !hook || hook(temporary.string());
+  });
+  if (!failure.empty() && failure != kStoppedBeforeRename)
+    Log::error("SaveStore: could not save " + quoted(key) + ": " + failure);
 }
 
 enum class ReadResult { Read, Missing, Failed };

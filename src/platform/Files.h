@@ -1,0 +1,26 @@
+// Files that must survive a crash: saved keys, the game-services record.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kage {
+
+// Replaces `file` with `bytes` so that a crash at any moment leaves either
+// the old content or the new one, never a part of either: the bytes go to a
+// temporary file in the same directory (named by `temporaryPattern`, a
+// mkstemp pattern ending in "XXXXXX"), which is flushed to disk and renamed
+// over the file. The directory is made when missing.
+//
+// Returns "" on success, otherwise what went wrong (kStoppedBeforeRename
+// when `beforeRename` stopped it). `beforeRename` is for
+// tests: it runs once the temporary file is complete, and returning false
+// (or throwing) stops the replacement there, as a crash would.
+inline constexpr std::string_view kStoppedBeforeRename = "stopped before the rename";
+
+std::string replaceFile(const std::filesystem::path& file, std::string_view bytes, const char* temporaryPattern,
+                        const std::function<bool(const std::filesystem::path& temporary)>& beforeRename = {});
+
+}  // namespace kage
