@@ -1,0 +1,62 @@
+// UIPowerup: the in-run power-up timer bar. PlayerPowerup shows it when a
+// power-up starts, drains it every frame in the power-up's colour, and hides
+// and refills it when a timer ends.
+//
+// One per game scene, not kept across loads.
+//
+//   if (auto* bar = UIPowerup::Instance()) bar->ativarBarra();
+//
+// Instance() logs "UiManager is null!" (the HUD's own line) and returns
+// nullptr when the scene has none; test the result before using it.
+//
+// Scene data:
+//
+//   { "type": "UIPowerup",
+//     "objectBarra": "Canvas/PowerupBar",                  hidden while idle
+//     "fillImageEsquerda": "Canvas/PowerupBar/Left",       Images
+//     "fillImageDireita": "Canvas/PowerupBar/Right" }
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace kage {
+
+class Image;
+
+class UIPowerup : public Component {
+  KAGE_COMPONENT(UIPowerup)
+
+ public:
+  static void describe(Fields<UIPowerup>& f);
+  ~UIPowerup() override;
+
+  // The bar's colour for a power-up ID (0 double jump, 1 coin magnet,
+  // 2 shield); false for any other ID.
+  static bool colourOf(int ID, Color& out);
+
+  // The instance of the current scene; logs "UiManager is null!" and returns
+  // nullptr when there is none.
+  static UIPowerup* Instance();
+
+  ObjectRef objectBarra;
+  Ref<Image> fillImageEsquerda;
+  Ref<Image> fillImageDireita;
+
+  void ativarBarra();
+  // Hides the bar and fills it again for the next power-up.
+  void desativarBarra();
+  // Drains both halves by this frame's duration times `TimeDecrease` and
+  // colours them for power-up `ID`.
+  void DecreaseFillImage(float TimeDecrease, int ID);
+
+  void onCreate() override;
+  void onRemove() override;
+
+ private:
+  static inline UIPowerup* instance_ = nullptr;
+};
+
+}  // namespace kage
