@@ -24,7 +24,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string replaceFile(const std::filesystem::path& file, std::string_view bytes, const char* temporaryPattern,
-                        const std::function<bool(const std::filesystem::path&)>& beforeRename) {
+                        const std::function<bool(const std::filesystem::path&)>& beforeRename, bool syncDirectory) {
   namespace fs = std::filesystem;
   const fs::path dir = file.parent_path();
   std::error_code ec;
@@ -49,6 +49,7 @@ std::string replaceFile(const std::filesystem::path& file, std::string_view byte
     ::unlink(temporary.c_str());
     return "cannot rename " + temporary + " to " + file.string() + ": " + std::strerror(failure);
   }
+  if (!syncDirectory) return {};
   // The rename itself reaches the disk with the directory.
   if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
     ::fsync(dirFd);

@@ -14,6 +14,10 @@ namespace kage {
 // mkstemp pattern ending in "XXXXXX"), which is flushed to disk and renamed
 // over the file. The directory is made when missing.
 //
+// With `syncDirectory` the rename is flushed too, so that the new content is
+// on disk when the call returns; without it a power cut just after the call
+// may bring the old content back (never a damaged one), at half the cost.
+//
 // Returns "" on success, otherwise what went wrong (kStoppedBeforeRename
 // when `beforeRename` stopped it). `beforeRename` is for
 // tests: it runs once the temporary file is complete, and returning false
@@ -21,6 +25,7 @@ namespace kage {
 inline constexpr std::string_view kStoppedBeforeRename = "stopped before the rename";
 
 std::string replaceFile(const std::filesystem::path& file, std::string_view bytes, const char* temporaryPattern,
-                        const std::function<bool(const std::filesystem::path& temporary)>& beforeRename = {});
+                        const std::function<bool(const std::filesystem::path& temporary)>& beforeRename = {},
+                        bool syncDirectory = false);
 
 }  // namespace kage

@@ -248,7 +248,7 @@ bool GameServices::store() {
   // cost the whole file.
   std::string bytes = root.dump(2, ' ', false, FileJson::error_handler_t::replace);
   bytes += '\n';
-  const std::string error = replaceFile(file_, bytes, kTemporaryPattern, beforeReplace_);
+  const std::string error = replaceFile(file_, bytes, kTemporaryPattern, beforeReplace_, /*syncDirectory=*/true);
   if (!error.empty()) {
     Log::error(std::string(kLogPrefix) + "could not save " + file_.string() + ": " + error);
     return false;
