@@ -279,6 +279,22 @@ TEST_F(EnemiesTest, PlayerAndShurikenInOneStepGiveOneDeath) {
   EXPECT_EQ(tagged("BoxShuriken"), kills) << "a box goes with a kill and only with one";
 }
 
+TEST_F(EnemiesTest, OneShurikenTakesOneLifeThroughSeveralColliders) {
+  load("enemies_kills.json");
+  ObjectRef target = rt_->find("Target");
+  ASSERT_TRUE(target);
+  // A second trigger area on the same enemy: one shuriken touches both.
+  auto& extra = target->add<BoxCollider>();
+  extra.setBox({0.8f, 0.8f}, {0, 0});
+  extra.setTrigger(true);
+  frames(1);
+  ObjectRef s = shuriken({10, 2, 0});
+  frames(3);
+  EXPECT_FALSE(s);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->get<Enemy>()->vidas, 2);
+}
+
 TEST_F(EnemiesTest, KillWithoutRunStateStillDrops) {
   load("enemies_no_manager.json");
   ObjectRef target = rt_->find("Target");

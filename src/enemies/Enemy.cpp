@@ -1,5 +1,7 @@
 #include "enemies/Enemy.h"
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "enemies/BoxShuriken.h"
 #include "platform/Physics.h"
@@ -33,6 +35,9 @@ void Enemy::onFirstFrame() {
 
 void Enemy::onTrigger(const Contact& contact) {
   if (contact.tag == kShurikenTag) {
+    // One shuriken takes one life, however many of this enemy's colliders
+    // it touches.
+    if (!firstHitBy(contact.object)) return;
     vidas -= kLivesPerHit;
     // Taken out of play even when it reaches an enemy that already died in
     // this frame.
@@ -40,6 +45,16 @@ void Enemy::onTrigger(const Contact& contact) {
     if (vidas <= kDeathThreshold && !dead_) ShurikenKill();
   }
   if ((contact.tag == kPlayerTag || contact.tag == kPlayerImortalTag) && !dead_) PlayerContact();
+}
+
+bool Enemy::firstHitBy(const Object* shuriken) {
+  if (!shuriken) return true;
+  ObjectId id = shuriken->id();
+  if (std::find(hitBy_.begin(), hitBy_.end(), id) != hitBy_.end()) return false;
+  // Shurikens live for a second or two: the last few are all that can hit again.
+  if (hitBy_.size() == kRememberedHits) hitBy_.erase(hitBy_.begin());
+  hitBy_.push_back(id);
+  return true;
 }
 
 void Enemy::TypeDeath() { runtime().remove(object()); }

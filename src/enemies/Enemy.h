@@ -22,6 +22,8 @@
 //     "particleDeath": "EnemyDeath", "boxShuriken": "BoxShuriken" }
 #pragma once
 
+#include <vector>
+
 // Complete here: subclasses list the registry reference in their own tables.
 #include "audio/AudioManager.h"
 #include "platform/Component.h"
@@ -72,9 +74,15 @@ class Enemy : public Component {
   // A copy of particleDeath where the enemy stands, removed after `lifetime`.
   void DeathEffect(double lifetime);
   void DropBox();
+  // False when this shuriken has already hit this enemy (through another of
+  // its colliders).
+  bool firstHitBy(const Object* shuriken);
+
+  static constexpr std::size_t kRememberedHits = 8;
 
   Ref<AudioManager> audioManager;
   bool dead_ = false;
+  std::vector<ObjectId> hitBy_;
 };
 
 }  // namespace kage
