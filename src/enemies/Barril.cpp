@@ -1,0 +1,49 @@
+#include "enemies/Barril.h"
+
+#include "audio/AudioManager.h"
+#include "platform/Physics.h"
+#include "platform/Runtime.h"
+
+namespace kage {
+namespace {
+
+constexpr const char* kPlayerTag = "Player";
+constexpr const char* kPlayerImortalTag = "PlayerImortal";
+constexpr const char* kShurikenTag = "Shuriken";
+constexpr const char* kExplosionSound = "ExplosionSound";
+
+}  // namespace
+
+void Barril::describe(Fields<Barril>& f) {
+  f.field("explosion", &Barril::explosion).state("exploded", &Barril::exploded_);
+}
+
+// The ninja removes the barrel from its side too, in whichever order the
+// physics reports the contact; our own flag, not the removal, says whether
+// the barrel has gone off already.
+void Barril::onTrigger(const Contact& contact) {
+  if (contact.tag == kPlayerTag || contact.tag == kPlayerImortalTag) Explode();
+  if (contact.tag == kShurikenTag) {
+    Explode();
+    if (contact.object) runtime().remove(*contact.object);
+  }
+}
+
+void Barril::Explode() {
+  if (exploded_) return;
+  exploded_ = true;
+  PlayExplosionSound();
+  Vec3 at = object().position();
+  at.y += kExplosionHeight;
+  at.z = kExplosionDepth;
+  runtime().instantiate(explosion, at);
+  runtime().remove(object());
+}
+
+void Barril::PlayExplosionSound() {
+  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->Play(kExplosionSound);
+}
+
+KAGE_REGISTER(Barril)
+
+}  // namespace kage

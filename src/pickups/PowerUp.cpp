@@ -1,0 +1,52 @@
+#include "pickups/PowerUp.h"
+
+#include "audio/AudioManager.h"
+#include "platform/Physics.h"
+#include "platform/Runtime.h"
+#include "run/Player.h"
+#include "run/PlayerPowerup.h"
+
+namespace kage {
+namespace {
+
+constexpr const char* kPlayerName = "Player";
+constexpr const char* kAudioManagerName = "AudioManager";
+constexpr const char* kPlayerTag = "Player";
+constexpr const char* kPlayerImortalTag = "PlayerImortal";
+constexpr const char* kPowerupSound = "PowerupSound";
+
+}  // namespace
+
+void PowerUp::describe(Fields<PowerUp>& f) { describePowerUp(f); }
+
+void PowerUp::onFirstFrame() {
+  if (Object* player = runtime().find(kPlayerName)) PlayerPowerup = player->get<::kage::PlayerPowerup>();
+  if (Object* registry = runtime().find(kAudioManagerName)) audioManager = registry->get<AudioManager>();
+}
+
+void PowerUp::PlayPowerupAudio() {
+  if (AudioManager* registry = audioManager.get()) registry->Play(kPowerupSound);
+}
+
+void PowerUp::Take(const Contact& contact, bool ::kage::PlayerPowerup::*flag) {
+  if (contact.tag != kPlayerTag && contact.tag != kPlayerImortalTag) return;
+  // Any collider of the ninja's own object will do, trigger or solid; a
+  // collider elsewhere that merely wears the tag will not.
+  if (!contact.object || !contact.object->get<Player>()) return;
+  // The pickup lingers until the end of the frame: one pickup, one timer.
+  if (taken_) return;
+  ::kage::PlayerPowerup* powerup = PlayerPowerup.get();
+  if (!powerup) return;
+  taken_ = true;
+
+  PlayPowerupAudio();
+  powerup->*flag = true;
+  powerup->StartTimeCounter(ID, TempoPowerup);
+  if (Object* effect = runtime().instantiate(Particle, object().position()))
+    runtime().remove(*effect, kParticleLifetime);
+  runtime().remove(object());
+}
+
+KAGE_REGISTER(PowerUp)
+
+}  // namespace kage
