@@ -23,15 +23,11 @@ constexpr const char* kPlayerName = "Player";
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kPlayerImortalTag = "PlayerImortal";
 
-float length3(Vec3 v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 // A straight step of at most `maxStep` from `from` toward `to`; a step that
 // would reach or pass the target lands on it.
 Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
   const Vec3 d = to - from;
-  const float dist = length3(d);
+  const float dist = kage::length(d);
   if (dist <= maxStep || dist == 0) return to;
   return from + d * (maxStep / dist);
 }
@@ -55,7 +51,7 @@ void Coin::onFrame() {
   if (!powerup) return;
   const Vec3 target = powerup->object().position();
   const Vec3 here = object().position();
-  const float distance = length3(target - here);
+  const float distance = kage::length(target - here);
   if (!powerup->CoinMagnet) return;
   if (!(distance < rangeCollect)) return;
   object().setPosition(moveTowards(here, target, kMagnetSpeed * runtime().time().delta()));

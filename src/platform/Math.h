@@ -30,6 +30,9 @@ struct Vec3 {
 };
 
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
+// Distances between objects count depth too, as the game's range rules do.
+inline float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline float distance(Vec3 a, Vec3 b) { return length(a - b); }
 
 // Colour with components from 0 to 1, as scene data writes them.
 struct Color {

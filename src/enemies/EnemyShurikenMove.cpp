@@ -1,0 +1,27 @@
+#include "enemies/EnemyShurikenMove.h"
+
+#include "platform/Physics.h"
+#include "platform/Runtime.h"
+
+namespace kage {
+
+void EnemyShurikenMove::describe(Fields<EnemyShurikenMove>& f) {
+  f.field("Speed", &EnemyShurikenMove::Speed)
+      .field("LifeTime", &EnemyShurikenMove::LifeTime)
+      .state("body", &EnemyShurikenMove::body);
+}
+
+void EnemyShurikenMove::onFirstFrame() {
+  body = object().get<Body>();
+  runtime().remove(object(), LifeTime);
+}
+
+// Every frame rather than once: a shuriken knocked about by a collision
+// still heads left at its speed.
+void EnemyShurikenMove::onFrame() {
+  if (Body* b = body.get()) b->setVelocity({-Speed, b->velocity().y});
+}
+
+KAGE_REGISTER(EnemyShurikenMove)
+
+}  // namespace kage
