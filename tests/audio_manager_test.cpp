@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "GameTest.h"
 #include "audio/AudioManager.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -41,35 +39,25 @@ float peak(const std::vector<float>& s, std::size_t from = 0) {
   return p;
 }
 
-class AudioManagerTest : public ::testing::Test {
+class AudioManagerTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-audio-manager-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::clear();
+    GameTest::SetUp();
     ASSERT_EQ(Audio::start(Audio::Mode::Loopback), Audio::Mode::Loopback);
   }
+  // The runtime's sources go before the device they play on.
   void TearDown() override {
-    runtime_.reset();
+    rt_.reset();
     Audio::stop();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
+    GameTest::TearDown();
   }
 
   // The game's own assets: the registry's template and its clips.
-  Runtime& start(const char* scene) {
-    runtime_.reset();  // one runtime at a time: the old one goes before the new one is made
-    runtime_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dir_ / "data"});
-    EXPECT_TRUE(runtime_->loadSceneFileNow(fixture(scene))) << runtime_->lastError();
-    return *runtime_;
-  }
+  Runtime& start(const char* scene) { return GameTest::start(KAGE_SOURCE_ASSETS, fixture(scene)); }
 
   // The registry as the game's components reach it.
   AudioManager* byName() const {
-    Object* o = runtime_->find("AudioManager");
+    Object* o = rt_->find("AudioManager");
     return o ? o->get<AudioManager>() : nullptr;
   }
 
@@ -93,9 +81,6 @@ class AudioManagerTest : public ::testing::Test {
     EXPECT_LT(worst, 2e-3f) << "at sample " << offset;
     EXPECT_GT(peak(heard), 0.05f);
   }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> runtime_;
 };
 
 TEST_F(AudioManagerTest, ALaterSceneWithASecondRegistryLeavesOneAndTheThemePlaysOn) {
@@ -248,10 +233,10 @@ TEST_F(AudioManagerTest, TheGameRegistryHoldsEveryNamedSoundAtAHealthyLevel) {
 }
 
 TEST_F(AudioManagerTest, ASoundOutOfRangeInTheDataStopsTheSceneNamingIt) {
-  runtime_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dir_ / "data"});
-  EXPECT_FALSE(runtime_->loadSceneFileNow(fixture("audio_bad_sound.json")));
-  EXPECT_NE(runtime_->lastError().find("\"Loud\""), std::string::npos) << runtime_->lastError();
-  EXPECT_NE(runtime_->lastError().find("volume"), std::string::npos) << runtime_->lastError();
+  makeRuntime(KAGE_SOURCE_ASSETS);
+  EXPECT_FALSE(rt_->loadSceneFileNow(fixture("audio_bad_sound.json")));
+  EXPECT_NE(rt_->lastError().find("\"Loud\""), std::string::npos) << rt_->lastError();
+  EXPECT_NE(rt_->lastError().find("volume"), std::string::npos) << rt_->lastError();
   EXPECT_EQ(AudioManager::instance, nullptr);
 }
 

@@ -13,24 +13,21 @@
 // so that a coin dropped on one touches nothing else.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "pickups/Coin.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Runtime.h"
 #include "run/PlayerPowerup.h"
 #include "run/gameManager.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -49,33 +46,17 @@ constexpr double kEffectLifetime = 2;
 
 float length3(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-class CoinTest : public ::testing::Test {
+class CoinTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-coin-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
+    GameTest::SetUp();
     Random::seed(99);
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
   }
 
   Runtime& load(const fs::path& scene) {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(scene)) << rt_->lastError();
+    start(kAssets, scene);
     frames(2);
     return *rt_;
-  }
-  void frames(int n, double dt = Time::kDefaultFrame) {
-    for (int i = 0; i < n; ++i) rt_->frame(dt);
   }
 
   Object& player() const { return *rt_->find("Player"); }
@@ -93,9 +74,6 @@ class CoinTest : public ::testing::Test {
   }
   int runCoins() const { return gameManager::Instance()->QuantidadeAtualMoedas; }
   int effects() const { return static_cast<int>(rt_->findAllWithTag("CoinEffect").size()); }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- The magnet -------------------------------------------------------------

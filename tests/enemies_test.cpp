@@ -5,15 +5,13 @@
 // and the player are dynamic bodies moved onto the enemies or placed on them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "enemies/Enemy.h"
 #include "enemies/EscudoEnemy.h"
@@ -38,29 +36,9 @@ constexpr float kNear = 1e-3f;
 // Enough frames for anything in these scenes to fly to its target.
 constexpr int kMaxFrames = 120;
 
-class EnemiesTest : public ::testing::Test {
+class EnemiesTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-enemies-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
-  Runtime& load(const char* scene) {
-    rt_.reset();  // one runtime at a time
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kFixtures / scene)) << rt_->lastError();
-    return *rt_;
-  }
+  Runtime& load(const char* scene) { return start(kAssets, kFixtures / scene); }
 
   // A player's shuriken at `at`, flying right at `speed`.
   ObjectRef shuriken(Vec3 at, float speed = 0) {
@@ -74,9 +52,6 @@ class EnemiesTest : public ::testing::Test {
     return s;
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt_->frame();
-  }
   // Frames until the game time reaches `t`.
   void runUntil(double t) {
     while (rt_->time().now() < t) rt_->frame();
@@ -96,9 +71,6 @@ class EnemiesTest : public ::testing::Test {
     Object* o = rt_->findPath(path);
     return o ? o->get<Enemy>() : nullptr;
   }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 void expectAt(const Object& o, Vec3 want) {

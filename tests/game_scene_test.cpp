@@ -10,23 +10,20 @@
 // be an enemy.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "pickups/Coin.h"
 #include "platform/Button.h"
 #include "platform/Input.h"
 #include "platform/Label.h"
-#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Runtime.h"
 #include "platform/Sprite.h"
@@ -58,28 +55,9 @@ struct Hazard {
   float x = 0;
 };
 
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-game-scene-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
-  Runtime& load() {
-    rt_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneNow(kScene)) << rt_->lastError();
-    return *rt_;
-  }
+  Runtime& load() { return startNamed(KAGE_SOURCE_ASSETS, kScene); }
 
   // The hazards on the course (above the ground line: the pit under the
   // course is not one a runner meets), nearest first.
@@ -118,18 +96,12 @@ class GameSceneTest : public ::testing::Test {
     }
     return false;
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt_->frame();
-  }
 
   std::string savedBytes(const char* key) const {
-    std::ifstream in(dir_ / "data" / key, std::ios::binary);
+    std::ifstream in(dataDir() / key, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   static std::string stored(int value) { return kByteOrderMark + std::to_string(value); }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // Nobody touches the controls: the ninja runs into the first hazard and

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "GameTest.h"
 #include "audio/AudioManager.h"
 #include "hud/UIManager.h"
 #include "platform/Button.h"
@@ -20,23 +20,14 @@
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "run/gameManager.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HudTest : public ::testing::Test {
+class HudTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("kage-hud-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
   // One assets directory for the whole suite: clips are made once per
   // assets directory and kept, so a directory per test would synthesise
   // the theme again every time.
@@ -46,12 +37,6 @@ class HudTest : public ::testing::Test {
     makeAssets(assets_);
   }
   static void TearDownTestSuite() { fs::remove_all(assets_); }
-
-  void TearDown() override {
-    runtime_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
 
   // The game's own assets, with the fixture scenes loadable by the names
   // the UIManager holds.
@@ -63,15 +48,13 @@ class HudTest : public ::testing::Test {
   }
 
   Runtime& start(const char* scene) {
-    runtime_.reset();
-    runtime_ = std::make_unique<Runtime>(Runtime::Options{assets_, dir_ / "data"});
-    EXPECT_TRUE(runtime_->loadSceneNow(scene)) << runtime_->lastError();
-    runtime_->frame();
-    return *runtime_;
+    startNamed(assets_, scene);
+    rt_->frame();
+    return *rt_;
   }
 
   Object& at(const char* path) const {
-    Object* o = runtime_->findPath(path);
+    Object* o = rt_->findPath(path);
     if (!o) throw std::runtime_error(std::string("no object at ") + path);
     return *o;
   }
@@ -81,21 +64,19 @@ class HudTest : public ::testing::Test {
 
   // How many times the registry played the named sound.
   int played(const std::string& name) const {
-    AudioManager* registry = runtime_->findComponent<AudioManager>();
+    AudioManager* registry = rt_->findComponent<AudioManager>();
     if (!registry) return 0;
     std::string clip;
     for (const Sound& s : registry->sounds)
       if (s.name == name && s.clip) clip = s.clip->name();
     EXPECT_FALSE(clip.empty()) << name;
-    auto& all = runtime_->soundsPlayed();
+    auto& all = rt_->soundsPlayed();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) {
       return p.clip == clip && p.object == registry->object().path();
     }));
   }
 
   static inline fs::path assets_;
-  fs::path dir_;
-  std::unique_ptr<Runtime> runtime_;
 };
 
 TEST_F(HudTest, LabelsShowTheirNumbers) {
@@ -261,18 +242,18 @@ TEST_F(HudTest, WithoutASoundRegistryTheButtonsStillWork) {
 }
 
 TEST_F(HudTest, ButtonsPressedInTheFirstFrameFindTheRegistry) {
-  runtime_ = std::make_unique<Runtime>(Runtime::Options{assets_, dir_ / "data"});
-  ASSERT_TRUE(runtime_->loadSceneNow("hud_game")) << runtime_->lastError();
+  makeRuntime(assets_);
+  ASSERT_TRUE(rt_->loadSceneNow("hud_game")) << rt_->lastError();
   // A click in the input phase of the first frame comes before any
   // first-frame step.
   bool clicked = false;
-  runtime_->onPhase(Runtime::Phase::Input, [&] {
+  rt_->onPhase(Runtime::Phase::Input, [&] {
     if (!clicked) clicked = click("Canvas/Hud/Pause");
   });
-  runtime_->frame();
+  rt_->frame();
   ASSERT_TRUE(clicked);
   EXPECT_EQ(played("NormalSound"), 1);
-  EXPECT_FLOAT_EQ(runtime_->time().scale(), 0);
+  EXPECT_FLOAT_EQ(rt_->time().scale(), 0);
 }
 
 TEST_F(HudTest, AMissingHudIsLogged) {

@@ -9,16 +9,14 @@
 // can be read straight off the scene.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "level/CameraController.h"
 #include "level/MapGenerator.h"
 #include "level/PlatformeDestroyer.h"
@@ -27,7 +25,6 @@
 #include "platform/Random.h"
 #include "platform/Runtime.h"
 #include "run/Player.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -45,36 +42,17 @@ constexpr float kGap = 3;
 constexpr float kPitch = kBlockWidth + kGap;
 constexpr float kNear = 1e-4f;
 
-class LevelTest : public ::testing::Test {
+class LevelTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-level-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
+    GameTest::SetUp();
     Random::seed(4321);
   }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
 
-  Runtime& load(const fs::path& scene) {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(scene)) << rt_->lastError();
-    return *rt_;
-  }
+  Runtime& load(const fs::path& scene) { return start(kAssets, scene); }
 
   // One frame that holds exactly one fixed step.
   void step() { rt_->frame(Time::kFixedStep); }
-  void frames(int n, double dt = Time::kDefaultFrame) {
-    for (int i = 0; i < n; ++i) rt_->frame(dt);
-  }
 
   std::vector<Object*> blocks() const { return rt_->findAllWithTag("Block"); }
   std::vector<float> blockXs() const {
@@ -99,9 +77,6 @@ class LevelTest : public ::testing::Test {
     EXPECT_NE(t, nullptr) << templateName;
     return t ? rt_->instantiate(*t, {x, 0, 0}) : nullptr;
   }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- Streaming ------------------------------------------------------------

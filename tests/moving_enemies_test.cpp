@@ -10,20 +10,17 @@
 // friction, so horizontal speeds are the enemies' own.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/JumpEnemy.h"
 #include "enemies/TrapEnemy.h"
 #include "platform/Animator.h"
-#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Runtime.h"
 #include "services/SaveStore.h"
@@ -50,23 +47,11 @@ constexpr float kCrawlerRest = 0.2f;
 constexpr float kOnGroundX = 0;
 constexpr float kOnFloorX = 250;
 
-class MovingEnemiesTest : public ::testing::Test {
+class MovingEnemiesTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-moving-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kCourse)) << rt_->lastError();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
+    GameTest::SetUp();
+    start(kAssets, kCourse);
   }
 
   Object* place(const char* templateName, Vec3 at, Vec2 velocity = {}) {
@@ -78,9 +63,6 @@ class MovingEnemiesTest : public ::testing::Test {
     if (Body* b = o ? o->get<Body>() : nullptr) b->setVelocity(velocity);
     return o;
   }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- JumpEnemy ----------------------------------------------------------

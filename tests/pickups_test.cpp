@@ -10,8 +10,6 @@
 // and every contact comes from the physics.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "pickups/CoinMagnetPowerup.h"
 #include "pickups/DoubleJumpPowerup.h"
 #include "pickups/PowerUp.h"
@@ -29,7 +28,6 @@
 #include "platform/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -68,37 +66,24 @@ int heard(const std::string& tag) {
   return static_cast<int>(std::count_if(g_heard.begin(), g_heard.end(), [&](const Heard& h) { return h.tag == tag; }));
 }
 
-class PowerUpPickupsTest : public ::testing::Test {
+class PowerUpPickupsTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-pickups-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
+    GameTest::SetUp();
     g_heard.clear();
   }
   void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
+    GameTest::TearDown();
     g_heard.clear();
   }
 
   // Loads the scene and lets the ninja land and run; the log starts after
   // that (a fresh save store warns of every default it hands out).
   void load() {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
+    makeRuntime(kAssets);
     ASSERT_TRUE(rt_->loadSceneFileNow(kScene)) << rt_->lastError();
     frames(kSettleFrames);
     Log::clear();
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt_->frame();
   }
   void runFor(double seconds) {
     const double end = rt_->time().now() + seconds;
@@ -132,9 +117,6 @@ class PowerUpPickupsTest : public ::testing::Test {
         std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
   }
   int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- What each pickup gives -----------------------------------------------

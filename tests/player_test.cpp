@@ -8,18 +8,16 @@
 // Hazards are copies of small trigger templates dropped onto the ninja.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "audio/AudioManager.h"
 #include "hud/UIManager.h"
 #include "platform/Animator.h"
@@ -59,37 +57,25 @@ constexpr float kNear = 1e-3f;
 constexpr int kSettleFrames = 30;
 constexpr int kMaxFrames = 20;
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public GameTest {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-player-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
+    GameTest::SetUp();
     Random::seed(1234);
   }
   void TearDown() override {
     rt_.reset();
     SaveStore::setBeforeReplaceHook({});
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
+    GameTest::TearDown();
   }
 
   // Loads the scene and lets the ninja land on the ground.
   Runtime& load() {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kScene)) << rt_->lastError();
+    start(kAssets, kScene);
     frames(kSettleFrames);
     return *rt_;
   }
 
-  void frames(int n, double dt = Time::kDefaultFrame) {
-    for (int i = 0; i < n; ++i) rt_->frame(dt);
-  }
   void runFor(double seconds, double dt = Time::kDefaultFrame) {
     const double end = rt_->time().now() + seconds;
     while (rt_->time().now() < end - 1e-9) rt_->frame(dt);
@@ -128,9 +114,6 @@ class PlayerTest : public ::testing::Test {
         all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip.rfind(clipPrefix, 0) == 0; }));
   }
   int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- Running and the distance -------------------------------------------

@@ -7,12 +7,10 @@
 // StartTimeCounter with the power-up's ID and duration.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "GameTest.h"
 #include "platform/Animator.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -23,7 +21,6 @@
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 #include "run/UIPowerup.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -51,28 +48,11 @@ void expectColour(Color got, Color want) {
   EXPECT_EQ(got.a, 1);
 }
 
-class PowerupTest : public ::testing::Test {
+class PowerupTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-powerup-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
   Runtime& load(const char* scene = "player_run.json") {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kFixtures / scene)) << rt_->lastError();
-    for (int i = 0; i < 30; ++i) rt_->frame();
+    start(kAssets, kFixtures / scene);
+    frames(30);
     t0_ = rt_->time().now();
     return *rt_;
   }
@@ -120,8 +100,6 @@ class PowerupTest : public ::testing::Test {
     EXPECT_NEAR(right().fillAmount(), fill, kFillNear) << "at " << now();
   }
 
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
   double t0_ = 0;
 };
 

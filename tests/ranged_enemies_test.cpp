@@ -11,18 +11,16 @@
 // frame has moved it from where it was made.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "enemies/EnemyMago.h"
 #include "enemies/EnemyShurikenMove.h"
 #include "enemies/PowerMageEnemy.h"
@@ -73,30 +71,12 @@ struct Shot {
   Vec3 at;
 };
 
-class RangedTest : public ::testing::Test {
+class RangedTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-ranged-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
   Runtime& load(const char* scene) {
-    rt_.reset();  // one runtime at a time
     shots_.clear();
     seen_.clear();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kFixtures / scene)) << rt_->lastError();
-    return *rt_;
+    return start(kAssets, kFixtures / scene);
   }
 
   Object* spawn(const char* name, Vec3 at) {
@@ -130,8 +110,6 @@ class RangedTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
   std::vector<Shot> shots_;
   std::set<ObjectId> seen_;
 };

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "hud/UIManager.h"
 #include "platform/GameServices.h"
 #include "platform/Label.h"
@@ -34,17 +34,8 @@ constexpr const char* kBom = "\xEF\xBB\xBF";
 
 fs::path fixture(const std::string& name) { return fs::path(KAGE_FIXTURES) / name; }
 
-class RunStateTest : public ::testing::Test {
+class RunStateTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-run-state-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
   // One assets directory for the whole suite: clips are made once per
   // assets directory and kept, so a directory per test would synthesise
   // the theme again every time.
@@ -57,9 +48,7 @@ class RunStateTest : public ::testing::Test {
 
   void TearDown() override {
     GameServices::shared().shutdown();
-    runtime_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
+    GameTest::TearDown();
   }
 
   // The game's own assets, with the fixture scenes loadable by name (the
@@ -79,15 +68,13 @@ class RunStateTest : public ::testing::Test {
 
   // Loads the scene and runs its first frame, where the saved values are read.
   Runtime& start(const char* scene) {
-    runtime_.reset();
-    runtime_ = std::make_unique<Runtime>(Runtime::Options{assets_, dir_ / "data"});
-    EXPECT_TRUE(runtime_->loadSceneNow(scene)) << runtime_->lastError();
-    runtime_->frame();
-    return *runtime_;
+    startNamed(assets_, scene);
+    rt_->frame();
+    return *rt_;
   }
 
   gameManager& gm() {
-    Object* o = runtime_->find("GameManager");
+    Object* o = rt_->find("GameManager");
     EXPECT_NE(o, nullptr);
     gameManager* g = o ? o->get<gameManager>() : nullptr;
     EXPECT_NE(g, nullptr);
@@ -102,13 +89,13 @@ class RunStateTest : public ::testing::Test {
   }
 
   std::string label(const char* path) const {
-    Object* o = runtime_->findPath(path);
+    Object* o = rt_->findPath(path);
     Label* l = o ? o->get<Label>() : nullptr;
     return l ? l->text() : "<no label at " + std::string(path) + ">";
   }
 
   std::string savedBytes(const char* key) const {
-    std::ifstream in(dir_ / "data" / key, std::ios::binary);
+    std::ifstream in(dataDir() / key, std::ios::binary);
     if (!in) return "<no file>";
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
@@ -117,13 +104,11 @@ class RunStateTest : public ::testing::Test {
   void runMetres(int from, int to) {
     for (int n = from + 1; n <= to; ++n) {
       gm().ContagemDistancia(static_cast<float>(5 * n) + 0.01f);
-      runtime_->frame();
+      rt_->frame();
     }
   }
 
   static inline fs::path assets_;
-  fs::path dir_;
-  std::unique_ptr<Runtime> runtime_;
 };
 
 TEST_F(RunStateTest, TravelCountsOneMetrePerFiveUnitsAndAtMostOnePerFrame) {
@@ -148,7 +133,7 @@ TEST_F(RunStateTest, TravelCountsOneMetrePerFiveUnitsAndAtMostOnePerFrame) {
       EXPECT_EQ(gm().DistanciaPercorrida, c.metres[i]) << "call " << i;
       // The HUD shows each new metre; before the first it keeps the scene's text.
       EXPECT_EQ(label("Canvas/Hud/Distance"), c.metres[i] ? std::to_string(c.metres[i]) + "m" : "--");
-      runtime_->frame();
+      rt_->frame();
     }
     EXPECT_EQ(counter(gm(), "ContagemRun"), c.nextThreshold);
   }
@@ -262,7 +247,7 @@ TEST_F(RunStateTest, EveryKillIsSavedAtOnceOnTopOfTheLoadedTotal) {
     EXPECT_EQ(savedBytes("totalInimigosMortos"), std::string(kBom) + std::to_string(40 + kill));
     EXPECT_EQ(counter(gm(), "InimigosMortos"), kill);
     EXPECT_EQ(counter(gm(), "TotalInimigosMortos"), 40);
-    runtime_->frame();
+    rt_->frame();
   }
 }
 
@@ -372,7 +357,7 @@ TEST_F(RunStateTest, AMissingManagerIsLoggedAndTheCallerGoesOn) {
   // The instance of a scene that was left is not reachable from the next.
   start("run_game");
   EXPECT_EQ(gameManager::Instance(), &gm());
-  ASSERT_TRUE(runtime_->loadSceneNow("run_menu"));
+  ASSERT_TRUE(rt_->loadSceneNow("run_menu"));
   Log::clear();
   EXPECT_EQ(gameManager::Instance(), nullptr);
   EXPECT_EQ(UIManager::Instance(), nullptr);

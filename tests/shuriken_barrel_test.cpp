@@ -10,14 +10,12 @@
 // the physics.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 
+#include "GameTest.h"
 #include "enemies/Barril.h"
 #include "enemies/Enemy.h"
 #include "enemies/Shuriken.h"
@@ -27,7 +25,6 @@
 #include "platform/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -52,32 +49,12 @@ float turn(float from, float to) {
   return d;
 }
 
-class ShurikenBarrelTest : public ::testing::Test {
+class ShurikenBarrelTest : public GameTest {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-shuriken-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
   void load(const fs::path& scene) {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
+    makeRuntime(kAssets);
     ASSERT_TRUE(rt_->loadSceneFileNow(scene)) << rt_->lastError();
     frames(kSettleFrames);
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt_->frame();
   }
 
   Object* playerObject() const { return rt_->find("Player"); }
@@ -106,9 +83,6 @@ class ShurikenBarrelTest : public ::testing::Test {
     return n;
   }
   int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- Flight -----------------------------------------------------------------

@@ -6,26 +6,22 @@
 // as a block would carry them; their first frame does the work.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "GameTest.h"
 #include "level/SpawnEnemysTeste.h"
 #include "level/SpawnPoweup.h"
-#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Runtime.h"
 #include "platform/Template.h"
 #include "run/PlayerPowerup.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
@@ -50,30 +46,9 @@ Template spawnPoint(const char* type, const char* listField, json list) {
 Template enemyPoint(json list) { return spawnPoint("SpawnEnemysTeste", "Enemy", std::move(list)); }
 Template powerupPoint(json list) { return spawnPoint("SpawnPoweup", "PowerUp", std::move(list)); }
 
-class SpawnersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kage-spawners-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
-  }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
+class SpawnersTest : public GameTest {
  public:
-  Runtime& load(const char* scene) {
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{kAssets, dir_ / "data"});
-    EXPECT_TRUE(rt_->loadSceneFileNow(kFixtures / scene)) << rt_->lastError();
-    return *rt_;
-  }
+  Runtime& load(const char* scene) { return start(kAssets, kFixtures / scene); }
 
   Object* place(const Template& t, Vec3 at) {
     Object* o = rt_->instantiate(t, at);
@@ -128,10 +103,6 @@ class SpawnersTest : public ::testing::Test {
     if (point) rt_->remove(*point);
     return taggedAt("Powerup", at) != nullptr;
   }
-
- protected:
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 // ---- Enemy spawn points -------------------------------------------------
