@@ -83,6 +83,10 @@ const std::vector<Option>& options() {
       {"--assets", "DIR", Mode::Any, "read scenes, templates, sprites and sounds from DIR\n"
                                      "                       (default: the assets/ folder of the source tree)",
        [](CommandLine& c, const std::string& v) { c.assets = parsePath("--assets", v); }},
+      {"--autoplay", nullptr, Mode::Any,
+       "the ninja plays itself through the player's controls (jumps,\n"
+       "                       crouches and throws by looking ahead)",
+       [](CommandLine& c, auto&) { c.autoplay = true; }},
       {"--fullscreen", nullptr, Mode::Window, "start in full screen (F11 or Alt+Enter toggles it)",
        [](CommandLine& c, auto&) { c.fullscreen = true; }},
       {"--frames", "N", Mode::Headless, "run N frames",
@@ -251,7 +255,7 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   // line that says why is all the player should read.
   Log::setEcho(false);
   std::size_t firstLine = Log::lines().size();
-  auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir});
+  auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay});
   // By value: the reason may live in the runtime that goes first.
   auto fail = [&](std::string why) {
     runtime.reset();

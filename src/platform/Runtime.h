@@ -52,6 +52,7 @@ class Runtime {
   struct Options {
     std::filesystem::path assets;   // the scene data: scenes/, templates/, layers.json...
     std::filesystem::path dataDir;  // where saved keys and the services keep their files
+    bool autoplay = false;          // the game plays itself (kage --autoplay)
   };
 
   explicit Runtime(Options options);
