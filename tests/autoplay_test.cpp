@@ -1,9 +1,14 @@
 // Autoplay: with the runtime's autoplay option on, the ninja gets past a low
-// obstacle by jumping, under a high one by crouching, past a pit by jumping
-// and through an enemy too tall to jump by shooting it, leaves a shielded
-// enemy alone and jumps it, and runs a short course of all of them; it does
-// all that through the keys (Z, Down, X) a player presses. With the option
-// off the same scenes end at their first hazard and no key is ever pressed.
+// obstacle by jumping, under a high one by crouching, over a pit, through an
+// enemy too tall to jump by shooting it, over a shielded enemy without
+// wasting a shuriken, past hoppers, a projectile meeting it at stakes, a
+// ledge over the path and a log just past a pit at a late-run speed, and
+// along a short course of all of them, at several frame rates; it does all
+// that through the keys (Z, Down, X) a player presses, pressing Z only on
+// the ground, and keeps shurikens back from barrels when few are left. With
+// the option off the same scenes end at their first hazard and no key is
+// ever pressed. The command line turns it on; a scene change leaves no key
+// held.
 //
 // The scenes are small fixture courses with the real Player components and
 // real physics (tests/fixtures/autoplay_*.json); the hazards are plain
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "platform/Animator.h"
 #include "platform/CommandLine.h"
 #include "platform/Input.h"
@@ -26,7 +32,6 @@
 #include "platform/Runtime.h"
 #include "run/Autoplay.h"
 #include "run/Player.h"
-#include "GameTest.h"
 
 namespace kage {
 namespace {
@@ -151,8 +156,8 @@ const Course kCourses[] = {
     // At a late-run speed: stakes just past a ledge over the path, whose
     // underside stops a jump taken beneath it ...
     {"ledge", 25, 40, Yes, No, No, Time::kDefaultFrame},
-    // ... and a log hanging just past a pit, so that the hop over the pit
-    // comes down right before it.
+    // ... and a log hanging just past a pit: the hop over the pit comes
+    // down right before it.
     {"pitlog", 40, 60, Yes, Yes, No, Time::kDefaultFrame},
     {"pitlog", 40, 60, Yes, Yes, No, k30},
     // Each of them, barrels, pairs close together and a projectile flying at

@@ -468,9 +468,6 @@ Autoplay::Outcome Autoplay::simulate(const Inputs& in, int target, double horizo
   bool grounded = ninja_.grounded, jumping = ninja_.jumping, crouchedBox = ninja_.crouched;
   bool zBefore = zHeld_ || in.zAlreadyHeld;
   bool past = target < 0;
-  // Crouching on landing: from the first time the ninja stands again after
-  // leaving the ground, until that hazard is behind.
-  bool left = !grounded, pastAfter = in.crouchAfter < 0;
   double t = 0, landedAt = grounded ? 0 : -1, settledAt = -1;
   double owed = owed_;
   const float dt = dt_;
@@ -501,8 +498,6 @@ Autoplay::Outcome Autoplay::simulate(const Inputs& in, int target, double horizo
         }
       }
       if (!past && boxAt(hazards_[static_cast<std::size_t>(target)], static_cast<float>(t)).x1 < me.x0) past = true;
-      if (!pastAfter && boxAt(hazards_[static_cast<std::size_t>(in.crouchAfter)], static_cast<float>(t)).x1 < me.x0)
-        pastAfter = true;
 
       const float before = y;
       vy += ninja_.gravity * kFixedStep;
@@ -520,12 +515,10 @@ Autoplay::Outcome Autoplay::simulate(const Inputs& in, int target, double horizo
 
     // The ninja's own per-frame step, as it reads the controls.
     const bool z = f >= in.zFrom && f <= in.zTo;
-    const bool down = f <= in.downTo || (in.downUntilPast && !past) || (in.downUntilLanded && !grounded) ||
-                      (left && grounded && !pastAfter);
+    const bool down = f <= in.downTo || (in.downUntilPast && !past) || (in.downUntilLanded && !grounded);
     const bool pressed = z && !zBefore;
     zBefore = z;
     grounded = standsOn(x, y + ninja_.feet);
-    if (!grounded) left = true;
     if (pressed && grounded && !down) {
       jumping = true;
       counter = ninja_.jumpTime;
@@ -552,7 +545,7 @@ Autoplay::Outcome Autoplay::simulate(const Inputs& in, int target, double horizo
     // Done once the ninja has run landingRunSeconds on its feet with its
     // keys let go and the target behind: time enough to meet what comes next.
     const bool spent = f >= in.zTo && f >= in.downTo && !(in.downUntilPast && !past) &&
-                       !(in.downUntilLanded && !grounded) && pastAfter && !down;
+                       !(in.downUntilLanded && !grounded) && !down;
     if (!(spent && past && landedAt >= 0))
       settledAt = -1;
     else if (settledAt < 0)
@@ -560,20 +553,6 @@ Autoplay::Outcome Autoplay::simulate(const Inputs& in, int target, double horizo
     if (settledAt >= 0 && t - settledAt >= landingRunSeconds) break;
   }
   return out;
-}
-
-// A jump that comes down just before something hanging low may still do,
-// if the ninja crouches as it lands; `in` takes the crouch when it helps.
-Autoplay::Outcome Autoplay::tryLandingCrouch(Inputs& in, int target, double horizon, const Outcome& o) const {
-  if (good(o) || !o.hit || !crouchHelps_ || o.closest < 0 || in.crouchAfter >= 0) return o;
-  const Hazard& h = hazards_[static_cast<std::size_t>(o.closest)];
-  if (h.kind == Kind::Pit || h.box.y0 < groundY_ + crouched_.y1 - solid_.y0) return o;
-  Inputs crouching = in;
-  crouching.crouchAfter = o.closest;
-  const Outcome again = simulate(crouching, target, horizon, false);
-  if (!better(again, o)) return o;
-  in = crouching;
-  return again;
 }
 
 // Which of two outcomes a player would rather have: no hit before a hit,
@@ -660,8 +639,8 @@ void Autoplay::planOnGround() {
   if (trouble <= airTime(maxHold) + landingRunSeconds)
     for (int h = 0; h < holdCount && nowHold < 0; ++h)
       for (int pre = 0; pre < crouchVariants && nowHold < 0; ++pre) {
-        Inputs in = jump(0, holds[h], pre != 0);
-        const Outcome o = tryLandingCrouch(in, target, horizon, simulate(in, target, horizon, false));
+        const Inputs in = jump(0, holds[h], pre != 0);
+        const Outcome o = simulate(in, target, horizon, false);
         if (good(o)) nowHold = holds[h];
         consider(in, o);
       }
@@ -688,8 +667,8 @@ void Autoplay::planOnGround() {
     const int earliest = std::max(1, static_cast<int>((trouble - airTime(k)) / dt_) - 3);
     for (int pre = 0; pre < crouchVariants && !wait; ++pre)
       for (int d = earliest; d <= latest; d += d - earliest < fine ? 1 : coarse) {
-        Inputs in = jump(d, k, pre != 0);
-        const Outcome o = tryLandingCrouch(in, target, horizon, simulate(in, target, horizon, false));
+        const Inputs in = jump(d, k, pre != 0);
+        const Outcome o = simulate(in, target, horizon, false);
         if (good(o)) {
           waiting_ = {in, true};
           wait = true;
@@ -745,7 +724,7 @@ void Autoplay::planInAir() {
       in.zFrom = 1;
       in.zTo = j;
       in.zAlreadyHeld = true;
-      const Outcome o = tryLandingCrouch(in, -1, horizon, simulate(in, -1, horizon, false));
+      const Outcome o = simulate(in, -1, horizon, false);
       if (good(o)) {
         choice = j;
         break;
@@ -760,12 +739,11 @@ void Autoplay::planInAir() {
     action = "jump";
     return;
   }
-  Inputs glide;
-  const Outcome fly = tryLandingCrouch(glide, -1, horizon, simulate(glide, -1, horizon, false));
+  const Outcome fly = simulate(Inputs{}, -1, horizon, false);
   if (!good(fly)) {
     Inputs pull;
     pull.downUntilLanded = true;
-    const Outcome o = tryLandingCrouch(pull, -1, horizon, simulate(pull, -1, horizon, false));
+    const Outcome o = simulate(pull, -1, horizon, false);
     if (better(o, fly)) {
       hold(Key::Down, downHeld_, true);
       action = "fall";

@@ -5,27 +5,31 @@
 //
 // Every frame, once every component has had its per-frame step (it runs as a
 // routine), it looks ahead of the object "Player" for the shown colliders of
-// what kills ("Enemy", "Obstaculo", "Barril", "DestroyShuriken", the shield
-// not counted on) and for holes in the ground line, the
-// pits (their "Obstaculo" catchers lie below the line). How far it looks
-// grows with the ninja's Speed. Then it plays forward, with the ninja's own
-// speed, jump force, hold time, gravity and boxes (the crouched box is the
-// one the animation's crouch state puts on), the few things a player could
-// do: run on, crouch, or jump now or a little later, holding Z for a short
-// hop or up to the longest jump, from a crouch or not. Hazards are moved
-// along their own velocities. It takes the gentlest choice that keeps the
-// wanted clearance all the way past the hazard and for a short run after
-// landing: running on before crouching, crouching before jumping, a short
-// hop before a long one, and it waits while a later jump would do. In the
-// air it lets go of Z as soon as the rest of the jump is safe, and pulls
-// down (crouch) when falling sooner is what lands it safely. An enemy, or a
-// barrel while ammunition lasts, that is the first thing in the shuriken's
-// path and within reach is shot at (X) as well, and an enemy that a
-// shuriken already in flight will kill is no longer jumped over.
+// what kills ("Enemy", "Obstaculo", "Barril", "DestroyShuriken"; the shield
+// is not counted on), for the ground (ledges included) and for holes in the
+// line the ninja runs on (pits; their "Obstaculo" catchers lie below). How
+// far it looks grows with the ninja's Speed. Then it plays forward, with the
+// ninja's own speed, jump force, hold time, gravity and boxes (the crouched
+// box is the one the animation's crouch state puts on), and with the fixed
+// steps falling where the runtime's will, the few things a player could do:
+// run on, crouch, or jump now or a little later, holding Z for a short hop
+// or up to the longest jump, from a crouch or not. Hazards move along their
+// velocities and fall under their gravity; a hopper is taken to go up as
+// high as it hops once its lock after the last hop runs out. It takes the
+// gentlest choice that keeps the wanted clearance all the way past the
+// hazard and for a short run on the ground after it: running on before
+// crouching, crouching before jumping, a short hop before a long one, and
+// it waits while a later jump would do. In the air it lets go of Z as soon
+// as the rest of the jump is safe, and pulls down (Down) when landing sooner
+// is what saves it. When nothing keeps the clearance it takes whatever goes
+// furthest. An enemy, or a barrel while shurikens are to spare, that is the
+// first thing in the shuriken's path and within reach is shot at (X) as
+// well, and an enemy that a shuriken in flight will kill first is no longer
+// jumped over.
 //
 // Keys go in through Input::keyDown/keyUp: they take effect at the next
 // frame's input phase, a frame of reaction like a person's. It never moves
-// the body itself.
+// the body itself, and it lets go of its keys when its scene goes.
 //
 // Scene data, every field optional (the defaults suit the game scene):
 //
@@ -35,7 +39,8 @@
 //     "lookAheadExtra": 3,       ... plus this many units
 //     "clearance": 0.15,         the gap it wants between the ninja's box and
 //                                any hazard's, units
-//     "landingRunSeconds": 0.2,  clear running it wants after a landing
+//     "landingRunSeconds": 0.2,  clear running it wants on its feet once past
+//                                a hazard (time to meet the next)
 //     "throwDistance": 14,       shoots at targets at most this far ahead
 //     "aimTolerance": 0.1,       the shuriken's line must cross the target's
 //                                box by this much
@@ -58,7 +63,6 @@
 namespace kage {
 
 class Animator;
-class Body;
 class BoxCollider;
 class JumpEnemy;
 struct AnimatorBox;
@@ -116,7 +120,6 @@ class Autoplay : public Component {
     int downTo = 0;            // Down held in frames [1, downTo]
     bool downUntilPast = false;    // ... or until the target is passed
     bool downUntilLanded = false;  // ... or until the ninja stands again
-    int crouchAfter = -1;          // and from landing until this hazard is passed
   };
   struct Outcome {
     float gap = 0;        // smallest gap to any hazard (negative: a hit)
@@ -160,7 +163,6 @@ class Autoplay : public Component {
   // for landingRunSeconds.
   Outcome simulate(const Inputs& in, int target, double horizon, bool toHorizon) const;
   bool better(const Outcome& a, const Outcome& b) const;
-  Outcome tryLandingCrouch(Inputs& in, int target, double horizon, const Outcome& o) const;
   bool meetGround(float x, float before, float& y, float& vy) const;
   bool standsOn(float x, float feet) const;
   bool good(const Outcome& o) const { return !o.hit && o.gap >= clearance; }
@@ -177,7 +179,6 @@ class Autoplay : public Component {
   void releaseAll();
 
   Ref<Player> player_;
-  Ref<Body> body_;
   Ref<Animator> anim_;
   Box standing_;  // the ninja's colliders around its position, upright
   Box crouched_;  // ... in the crouched pose
