@@ -56,6 +56,7 @@ void Object::setParent(Object* parent) {
   if (parent_) parent_->children_.push_back(this);
   local_ = parent_ ? world - parent_->position() : world;
   localRotation_ = parent_ ? worldRotation - parent_->rotation() : worldRotation;
+  runtime_.physics().noteMoved();
   // Moving under a hidden parent hides the object, and the other way round.
   if (built_ && wasActive != active()) {
     if (wasActive)
@@ -115,6 +116,7 @@ void Object::setLocalRotation(float degrees) {
 // A body follows its object when game code moves it; so do the bodies of
 // children, which move with their parent.
 void Object::moved() {
+  runtime_.physics().noteMoved();
   if (body) body->teleport(position(), rotation());
   for (Object* c : children_) c->moved();
 }

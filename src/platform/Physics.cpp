@@ -167,6 +167,10 @@ Vec2 Physics::gravity() const { return fromB2(world_->world.GetGravity()); }
 int Physics::bodyCount() const { return world_->world.GetBodyCount(); }
 
 void Physics::placeMoved() const {
+  // Queries come many times a frame; the walk below is needed only after
+  // something moved.
+  if (!dirty_) return;
+  dirty_ = false;
   // Static bodies do not move on their own, but their objects may have moved
   // with a parent that a body carries.
   for (Body* b : world_->bodies) {
@@ -204,7 +208,12 @@ void Physics::step(double seconds) {
   placeMoved();
   w.world.Step(static_cast<float>(seconds), kVelocityIterations, kPositionIterations);
   long stamp = ++w.steps;
-  for (std::size_t i = 0; i < w.bodies.size(); ++i) follow(*w.bodies[i], stamp);
+  for (std::size_t i = 0; i < w.bodies.size(); ++i) {
+    Body& b = *w.bodies[i];
+    // A body's own shapes move with it; children with bodies or colliders of
+    // their own are carried along and need re-placing.
+    if (follow(b, stamp) && !b.object().children().empty()) dirty_ = true;
+  }
 }
 
 // The object takes its body's placement; an ancestor's body goes first, so

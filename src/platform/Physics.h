@@ -272,6 +272,10 @@ class Physics {
   // Box2D bodies in the world, own static bodies of colliders included.
   int bodyCount() const;
 
+  // Something moved or changed parents outside the physics step: the next
+  // step or query re-places the colliders that it carries along.
+  void noteMoved() { dirty_ = true; }
+
  private:
   friend class Body;
   friend class Collider;
@@ -283,6 +287,7 @@ class Physics {
 
   std::unique_ptr<World> world_;
   Runtime& runtime_;
+  mutable bool dirty_ = true;  // colliders may stand where their shapes are not
 };
 
 }  // namespace kage
