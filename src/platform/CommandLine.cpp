@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Focus.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Runtime.h"
@@ -256,6 +257,7 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   Log::setEcho(false);
   std::size_t firstLine = Log::lines().size();
   auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay});
+  enableKeyboardFocus(*runtime);
   // By value: the reason may live in the runtime that goes first.
   auto fail = [&](std::string why) {
     runtime.reset();

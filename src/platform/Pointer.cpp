@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "platform/Button.h"
+#include "platform/Focus.h"
 #include "platform/Input.h"
 #include "platform/Panel.h"
 #include "platform/Runtime.h"
@@ -21,13 +22,23 @@ struct PadKey {
   int button;
   Key key;
 };
+// The gamepad's buttons as the game's keys. A and B are the confirm and
+// back keys instead while a menu can take them (padKey below).
 constexpr PadKey kPadKeys[] = {
     {SDL_CONTROLLER_BUTTON_A, Key::Z},
     {SDL_CONTROLLER_BUTTON_X, Key::X},
     {SDL_CONTROLLER_BUTTON_B, Key::X},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
 };
 constexpr int kPadPause = SDL_CONTROLLER_BUTTON_START;
+// The left stick as the d-pad: past kStickOn it holds that direction's key,
+// back inside kStickOff it lets go (the gap keeps a stick resting near the
+// edge from chattering).
+constexpr int kStickOn = 16000;
+constexpr int kStickOff = 8000;
 
 enum class Catch { Button, Control, Block };
 
@@ -40,7 +51,26 @@ struct Finger {
 
 struct PointerState {
   std::vector<Finger> fingers;
-  std::array<bool, SDL_CONTROLLER_BUTTON_MAX> pad{};
+  // The key each held pad button went down as (Key::Count: none).
+  std::array<Key, SDL_CONTROLLER_BUTTON_MAX> pad = filledPad();
+  // The key each stick axis holds, by axis (Key::Count: none).
+  std::array<Key, SDL_CONTROLLER_AXIS_MAX> stick = filledStick();
+
+  static std::array<Key, SDL_CONTROLLER_BUTTON_MAX> filledPad() {
+    std::array<Key, SDL_CONTROLLER_BUTTON_MAX> a;
+    a.fill(Key::Count);
+    return a;
+  }
+  static std::array<Key, SDL_CONTROLLER_AXIS_MAX> filledStick() {
+    std::array<Key, SDL_CONTROLLER_AXIS_MAX> a;
+    a.fill(Key::Count);
+    return a;
+  }
+  // Whether some pad button or the stick still holds the key.
+  bool holds(Key key) const {
+    return std::find(pad.begin(), pad.end(), key) != pad.end() ||
+           std::find(stick.begin(), stick.end(), key) != stick.end();
+  }
 };
 
 // One state per runtime, living exactly as long as it: the runtime holds it
@@ -108,6 +138,16 @@ void lift(Runtime& rt, const Finger& f, const Vec2* releasedAt) {
   if (releasedAt && o->active() && widgetRect(*o).contains(*releasedAt)) b->click();
 }
 
+// What a pad button presses now: A confirms and B goes back while a menu
+// can take them, and are the jump and throw keys otherwise.
+Key padKey(Runtime& rt, int button) {
+  if (button == SDL_CONTROLLER_BUTTON_A && focusAvailable(rt)) return Key::Enter;
+  if (button == SDL_CONTROLLER_BUTTON_B && cancelButton(rt)) return Key::Escape;
+  for (const PadKey& mapped : kPadKeys)
+    if (mapped.button == button) return mapped.key;
+  return Key::Count;
+}
+
 void forget(PointerState& s, long id) {
   s.fingers.erase(std::remove_if(s.fingers.begin(), s.fingers.end(), [id](const Finger& f) { return f.id == id; }),
                   s.fingers.end());
@@ -122,6 +162,7 @@ Object* pointerTarget(Runtime& runtime, Vec2 canvasPoint) {
 
 void pointerDown(Runtime& runtime, long finger, Vec2 canvasPoint) {
   PointerState& s = stateOf(runtime);
+  hideFocus(runtime);
   // A finger that goes down again without having lifted missed its release.
   if (Finger* old = fingerOf(s, finger)) {
     Finger f = *old;
@@ -180,29 +221,31 @@ void releaseAllPointers(Runtime& runtime) {
   auto fingers = std::move(s.fingers);
   s.fingers.clear();
   for (auto& f : fingers) lift(runtime, f, nullptr);
-  for (const PadKey& mapped : kPadKeys)
-    if (s.pad[static_cast<std::size_t>(mapped.button)]) runtime.input().keyUp(mapped.key);
-  s.pad.fill(false);
+  for (Key k : s.pad)
+    if (k != Key::Count) runtime.input().keyUp(k);
+  for (Key k : s.stick)
+    if (k != Key::Count) runtime.input().keyUp(k);
+  s.pad.fill(Key::Count);
+  s.stick.fill(Key::Count);
 }
 
 void gamepadButton(Runtime& runtime, int sdlControllerButton, bool down) {
   if (sdlControllerButton < 0 || sdlControllerButton >= SDL_CONTROLLER_BUTTON_MAX) return;
   PointerState& s = stateOf(runtime);
+  const auto index = static_cast<std::size_t>(sdlControllerButton);
+  useKeys(runtime);
   // Every event counts, even one that repeats the button's last state: a
   // release lost while the window was away must not swallow the next press
   // (the input ignores a key that goes down twice).
-  s.pad[static_cast<std::size_t>(sdlControllerButton)] = down;
-
-  for (const PadKey& mapped : kPadKeys) {
-    if (mapped.button != sdlControllerButton) continue;
-    // Two pad buttons may share a key: it is up only when both are.
-    bool any = false;
-    for (const PadKey& other : kPadKeys)
-      if (other.key == mapped.key) any |= s.pad[static_cast<std::size_t>(other.button)];
-    if (any)
-      runtime.input().keyDown(mapped.key);
-    else
-      runtime.input().keyUp(mapped.key);
+  const Key was = s.pad[index];
+  s.pad[index] = Key::Count;
+  if (was != Key::Count && !s.holds(was)) runtime.input().keyUp(was);
+  if (down) {
+    const Key key = padKey(runtime, sdlControllerButton);
+    if (key != Key::Count) {
+      s.pad[index] = key;
+      runtime.input().keyDown(key);
+    }
   }
 
   if (sdlControllerButton == kPadPause && down) {
@@ -215,6 +258,29 @@ void gamepadButton(Runtime& runtime, int sdlControllerButton, bool down) {
         return;
       }
     }
+  }
+}
+
+void gamepadAxis(Runtime& runtime, int sdlControllerAxis, int value) {
+  if (sdlControllerAxis != SDL_CONTROLLER_AXIS_LEFTX && sdlControllerAxis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  PointerState& s = stateOf(runtime);
+  const auto index = static_cast<std::size_t>(sdlControllerAxis);
+  const bool across = sdlControllerAxis == SDL_CONTROLLER_AXIS_LEFTX;
+  const Key held = s.stick[index];
+  Key wanted = held;
+  if (value >= kStickOn)
+    wanted = across ? Key::Right : Key::Down;
+  else if (value <= -kStickOn)
+    wanted = across ? Key::Left : Key::Up;
+  else if (value > -kStickOff && value < kStickOff)
+    wanted = Key::Count;
+  if (wanted == held) return;
+  useKeys(runtime);
+  s.stick[index] = Key::Count;
+  if (held != Key::Count && !s.holds(held)) runtime.input().keyUp(held);
+  if (wanted != Key::Count) {
+    s.stick[index] = wanted;
+    runtime.input().keyDown(wanted);
   }
 }
 

@@ -27,9 +27,12 @@
 //
 // The gamepad (SDL game controller buttons):
 //
-//   A                 the Z key (jump)
-//   X or B            the X key (throw)
-//   d-pad down        the Down key (crouch)
+//   A                 the Z key (jump); Enter while a button can take the
+//                     keyboard focus (Focus.h)
+//   X or B            the X key (throw); B is Escape while a "cancel"
+//                     button is shown
+//   d-pad, left stick the arrow keys (down: crouch; all four move the
+//                     focus)
 //   Start             clicks the topmost shown Button marked
 //                     "gamepadStart": true, as a finger would (so the pause
 //                     menu's continue button, above the pause button, takes
@@ -55,6 +58,8 @@ void pointerUp(Runtime& runtime, long finger, Vec2 canvasPoint);
 void releaseAllPointers(Runtime& runtime);
 
 void gamepadButton(Runtime& runtime, int sdlControllerButton, bool down);
+// A move of a stick axis, as SDL reports it (-32768 to 32767).
+void gamepadAxis(Runtime& runtime, int sdlControllerAxis, int value);
 
 // The object a finger going down at that point would land on, or nullptr.
 Object* pointerTarget(Runtime& runtime, Vec2 canvasPoint);

@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/Focus.h"
 #include "platform/Log.h"
 #include "platform/Pointer.h"
 #include "platform/Render.h"
@@ -262,6 +263,7 @@ void GameWindow::handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN: gamepadButton(runtime_, e.cbutton.button, true); break;
     case SDL_CONTROLLERBUTTONUP: gamepadButton(runtime_, e.cbutton.button, false); break;
+    case SDL_CONTROLLERAXISMOTION: gamepadAxis(runtime_, e.caxis.axis, e.caxis.value); break;
     default: break;
   }
 }
@@ -279,6 +281,7 @@ void GameWindow::key(const SDL_KeyboardEvent& k, bool down) {
   if (!key) return;
   // Held keys repeat; the game only wants to know when one went down.
   if (down && k.repeat) return;
+  useKeys(runtime_);
   if (down)
     runtime_.input().keyDown(*key);
   else
