@@ -29,6 +29,7 @@
 #include "menus/SplashSequence.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Focus.h"
 #include "platform/GameServices.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -548,6 +549,89 @@ TEST_F(MenusTest, ADeathRecordsItsScoreInTheGameServicesWhereverTheRunStarted) {
     EXPECT_EQ(board->submissions, 1);
     EXPECT_EQ(board->last, SaveStore::loadInt("recorde", -1));
   }
+}
+
+// ---- The keyboard alone ------------------------------------------------------------
+
+// From a fresh data directory with saved coins, keys only: splash, menu,
+// options (mute), credits, back, shop (buy a coin skin, wear it), a run
+// that shows it, death, back to the menu, and the leaderboard opened and
+// closed.
+TEST_F(MenusTest, TheWholeRoadWithTheKeyboardAlone) {
+  SaveStore::saveInt("Moedas", 300);
+  startNamed(assets_, "splash");
+  enableKeyboardFocus(*rt_);
+  auto tap = [&](Key key) {
+    rt_->input().keyDown(key);
+    rt_->frame();
+    rt_->input().keyUp(key);
+    frames(2);
+  };
+  auto focused = [&] {
+    Object* o = focusedObject(*rt_);
+    return o ? o->path() : std::string();
+  };
+  auto waitFor = [&](const char* scene) {
+    for (int i = 0; i < 600 && rt_->sceneName() != scene; ++i) frames(1);
+    frames(2);
+    return rt_->sceneName() == scene;
+  };
+  ASSERT_TRUE(waitFor("menu"));
+
+  tap(Key::Enter);
+  EXPECT_EQ(focused(), "Canvas Geral/Play");
+  tap(Key::Down);
+  EXPECT_EQ(focused(), "Canvas Geral/Options");
+  tap(Key::Enter);
+  ASSERT_TRUE(waitFor("options"));
+  EXPECT_EQ(focused(), "Canvas/Panel/Sound On") << "the focus shows by itself once keys were used";
+  tap(Key::Enter);
+  EXPECT_FALSE(SaveStore::loadBool("audio", true));
+  EXPECT_EQ(focused(), "Canvas/Panel/Sound Off");
+  tap(Key::Down);
+  EXPECT_EQ(focused(), "Canvas/Panel/Credits");
+  tap(Key::Enter);
+  ASSERT_TRUE(waitFor("credits"));
+  tap(Key::Escape);
+  ASSERT_TRUE(waitFor("menu"));
+
+  tap(Key::Down);
+  tap(Key::Left);
+  EXPECT_EQ(focused(), "Canvas Geral/Shop");
+  tap(Key::Enter);
+  ASSERT_TRUE(waitFor("shop"));
+  EXPECT_EQ(focused(), "Canvas/Cards/Classic/Select");
+  tap(Key::Right);
+  EXPECT_EQ(focused(), "Canvas/Cards/Red/Buy");
+  tap(Key::Enter);
+  EXPECT_EQ(focused(), "Canvas/Purchase/Card/Confirm");
+  tap(Key::Enter);
+  EXPECT_TRUE(SaveStore::loadBool("SkinRed", false));
+  EXPECT_EQ(SaveStore::loadInt("Moedas", -1), 0);
+  tap(Key::Right);
+  EXPECT_EQ(focused(), "Canvas/Cards/Red/Select");
+  tap(Key::Enter);
+  ASSERT_TRUE(waitFor("menu"));
+  EXPECT_EQ(SaveStore::loadInt("SkinEscolhida", -1), 1);
+
+  tap(Key::Enter);
+  ASSERT_TRUE(waitFor("game"));
+  EXPECT_TRUE(rt_->findPath("Player/Skins/Red")->active());
+  for (int i = 0; i < 60 * 60 && rt_->findComponent<Player>(); ++i) frames(1);
+  ASSERT_EQ(rt_->findComponent<Player>(), nullptr) << "the ninja did not die";
+  frames(2);
+  EXPECT_EQ(focused(), "Canvas/MyMenuDeath/Restart");
+  tap(Key::Escape);
+  ASSERT_TRUE(waitFor("menu"));
+
+  tap(Key::Down);
+  tap(Key::Right);
+  EXPECT_EQ(focused(), "Canvas Geral/Ranking");
+  tap(Key::Enter);
+  ASSERT_NE(rt_->find("GameServicesScreen"), nullptr);
+  tap(Key::Escape);
+  EXPECT_EQ(rt_->find("GameServicesScreen"), nullptr);
+  EXPECT_EQ(focused(), "Canvas Geral/Play");
 }
 
 }  // namespace
