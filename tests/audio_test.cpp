@@ -17,10 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Audio.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Synth.h"
+#include "audio/Audio.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "audio/Synth.h"
 
 namespace kage {
 namespace {

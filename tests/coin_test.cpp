@@ -23,9 +23,9 @@
 
 #include "GameTest.h"
 #include "pickups/Coin.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/PlayerPowerup.h"
 #include "run/gameManager.h"
 

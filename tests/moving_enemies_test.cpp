@@ -20,9 +20,9 @@
 #include "enemies/BallEnemy.h"
 #include "enemies/JumpEnemy.h"
 #include "enemies/TrapEnemy.h"
-#include "platform/Animator.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

@@ -23,9 +23,9 @@
 #include "pickups/DoubleJumpPowerup.h"
 #include "pickups/PowerUp.h"
 #include "pickups/ShieldPowerup.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Log.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "services/SaveStore.h"
 
 namespace kage {

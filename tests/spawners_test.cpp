@@ -18,9 +18,9 @@
 #include "GameTest.h"
 #include "level/SpawnEnemysTeste.h"
 #include "level/SpawnPoweup.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "platform/Template.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
+#include "core/Template.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {

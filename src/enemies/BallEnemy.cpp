@@ -1,7 +1,7 @@
 #include "enemies/BallEnemy.h"
 
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

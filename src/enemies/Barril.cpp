@@ -1,8 +1,8 @@
 #include "enemies/Barril.h"
 
-#include "audio/AudioManager.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "game/AudioManager.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -8,9 +8,9 @@
 //                                               found up the hierarchy
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Fields.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -1,6 +1,6 @@
 #include "enemies/ShieldEnemy.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

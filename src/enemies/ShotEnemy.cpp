@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -1,7 +1,7 @@
 #include "enemies/Shuriken.h"
 
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

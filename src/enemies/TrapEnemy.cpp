@@ -1,6 +1,6 @@
 #include "enemies/TrapEnemy.h"
 
-#include "platform/Physics.h"
+#include "physics/Physics.h"
 
 namespace kage {
 

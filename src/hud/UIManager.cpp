@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -1,6 +1,6 @@
 #include "level/CameraController.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -1,6 +1,6 @@
 #include "level/PlatformeDestroyer.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

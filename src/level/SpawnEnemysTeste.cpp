@@ -1,7 +1,7 @@
 #include "level/SpawnEnemysTeste.h"
 
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

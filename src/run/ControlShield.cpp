@@ -1,6 +1,6 @@
 #include "run/ControlShield.h"
 
-#include "platform/Animator.h"
+#include "animation/Animator.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -1,6 +1,6 @@
 #include "run/PlayerAnimation.h"
 
-#include "platform/Animator.h"
+#include "animation/Animator.h"
 
 namespace kage {
 namespace {

@@ -5,9 +5,9 @@
 //   { "type": "PlayerAnimation" }     beside the player's Animator
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Fields.h"
+#include "core/Ref.h"
 
 namespace kage {
 
