@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "ui/Button.h"
 #include "core/Clock.h"
 #include "services/GameServices.h"

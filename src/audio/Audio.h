@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 
 namespace kage {
@@ -178,7 +178,7 @@ class AudioSource : public Component {
 template <>
 struct Codec<const AudioClip*> {
   static void load(const AudioClip*& v, const Json& j, const LoadContext& ctx);
-  static Json save(const AudioClip* v) { return v ? Json(v->name()) : Json(nullptr); }
+  static void save(const AudioClip* const& v, Json& out);
 };
 
 }  // namespace kage

@@ -70,7 +70,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/Simulation.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Random.h"
 #include "core/Runtime.h"

@@ -24,7 +24,6 @@
 
 #include "audio/Audio.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Template.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Fields.h"
 #include "core/Random.h"
 
 namespace kage {

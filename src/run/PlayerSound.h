@@ -12,7 +12,6 @@
 
 #include "audio/Audio.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 
 namespace kage {

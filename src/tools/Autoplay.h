@@ -54,7 +54,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Input.h"
 #include "core/Math.h"
 #include "core/Ref.h"

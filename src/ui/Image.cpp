@@ -1,8 +1,11 @@
 #include "ui/Image.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
+#include "core/Fields.h"
 #include "ui/Widget.h"
 
 namespace kage {
@@ -29,6 +32,8 @@ void Codec<Fraction>::load(Fraction& v, const Json& j, const LoadContext& ctx) {
   Codec<float>::load(raw, j, ctx);
   v.value = Fraction::clamp(raw);
 }
+
+void Codec<Fraction>::save(const Fraction& v, Json& out) { out = v.value; }
 
 void Image::describe(Fields<Image>& f) {
   f.field("sprite", &Image::sprite)
