@@ -1,5 +1,8 @@
 #include "render/Text.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
