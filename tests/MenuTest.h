@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "GameTest.h"
-#include "audio/AudioManager.h"
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/Label.h"
-#include "platform/Runtime.h"
+#include "core/Clock.h"
+#include "core/Runtime.h"
+#include "game/AudioManager.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 
 namespace kage {
 

@@ -12,13 +12,13 @@
 #include <SDL.h>
 
 #include "GameTest.h"
-#include "platform/Button.h"
-#include "platform/Fields.h"
-#include "platform/Focus.h"
-#include "platform/Input.h"
-#include "platform/Pointer.h"
-#include "platform/Runtime.h"
-#include "platform/Widget.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "core/Runtime.h"
+#include "ui/Button.h"
+#include "ui/Focus.h"
+#include "ui/Pointer.h"
+#include "ui/Widget.h"
 
 namespace kage {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "MenuTest.h"
-#include "platform/Audio.h"
-#include "platform/Label.h"
+#include "audio/Audio.h"
 #include "run/Player.h"
 #include "services/SaveStore.h"
 #include "shop/ShopController.h"
 #include "shop/SkinBase.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

@@ -1,8 +1,8 @@
 #include "menus/CreditManager.h"
 
-#include "audio/AudioManager.h"
-#include "platform/Fields.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
+#include "game/AudioManager.h"
 
 namespace kage {
 namespace {

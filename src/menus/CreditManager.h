@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Component.h"
+#include "core/Component.h"
 
 namespace kage {
 

@@ -7,7 +7,7 @@
 //   ScoreManager::~ScoreManager() { forgetCopy(instance, this); }
 #pragma once
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/AudioManager.h"
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/Fields.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Runtime.h"
-#include "services/PlayGamesScript.h"
+#include <nlohmann/json.hpp>
+
+#include "animation/Animator.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
+#include "game/AudioManager.h"
+#include "game/PlayGamesScript.h"
 #include "services/SaveStore.h"
 #include "services/SavedKeys.h"
 #include "shop/ShopController.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

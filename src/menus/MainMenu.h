@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Clock.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace kage {
 

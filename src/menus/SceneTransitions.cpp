@@ -1,7 +1,9 @@
 #include "menus/SceneTransitions.h"
 
-#include "platform/Animator.h"
-#include "platform/Fields.h"
+#include <nlohmann/json.hpp>
+
+#include "animation/Animator.h"
+#include "core/Fields.h"
 
 namespace kage {
 namespace {

@@ -10,9 +10,9 @@
 //     "InfoCanvas": "Canvas Geral/HowToPlay" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace kage {
 

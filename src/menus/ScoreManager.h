@@ -6,7 +6,7 @@
 //   { "name": "ScoreManager", "components": [ { "type": "ScoreManager" } ] }
 #pragma once
 
-#include "platform/Component.h"
+#include "core/Component.h"
 
 namespace kage {
 

@@ -1,7 +1,9 @@
 #include "menus/ScrollViewPersist.h"
 
+#include <nlohmann/json.hpp>
+
+#include "core/Fields.h"
 #include "menus/KeptSingleton.h"
-#include "platform/Fields.h"
 
 namespace kage {
 

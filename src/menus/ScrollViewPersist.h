@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "platform/Component.h"
+#include "core/Component.h"
 
 namespace kage {
 

@@ -1,7 +1,7 @@
 #include "menus/SplashSequence.h"
 
-#include "platform/Fields.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Routine.h"
 
 namespace kage {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "audio/AudioManager.h"
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
+#include "game/AudioManager.h"
 #include "services/SaveStore.h"
 #include "services/SavedKeys.h"
 #include "shop/SkinKinds.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

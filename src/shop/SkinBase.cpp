@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 #include "services/SavedKeys.h"
 #include "shop/ShopController.h"
 #include "shop/SkinKinds.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {
