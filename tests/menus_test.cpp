@@ -620,7 +620,7 @@ TEST_F(MenusTest, TheWholeRoadWithTheKeyboardAlone) {
   for (int i = 0; i < 60 * 60 && rt_->findComponent<Player>(); ++i) frames(1);
   ASSERT_EQ(rt_->findComponent<Player>(), nullptr) << "the ninja did not die";
   frames(2);
-  EXPECT_EQ(focused(), "Canvas/MyMenuDeath/Restart");
+  EXPECT_EQ(focused(), "Canvas/MyMenuDeath/Double") << "the death screen offers its video first";
   tap(Key::Escape);
   ASSERT_TRUE(waitFor("menu"));
 
