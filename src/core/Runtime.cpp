@@ -181,6 +181,11 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
     lastError_ = e.what();
     Log::error(lastError_);
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // Data read past its checks is bad data all the same, not a crash.
+    lastError_ = file.string() + ": " + e.what();
+    Log::error(lastError_);
+    return false;
   }
 
   unloadScene();
@@ -269,6 +274,9 @@ Object* Runtime::instantiate(const Template& t, Vec3 position) {
     root = &builder.buildTemplate(t);
   } catch (const SceneDataError& e) {
     Log::error(e.what());
+    return nullptr;
+  } catch (const nlohmann::json::exception& e) {
+    Log::error(t.file.string() + ": " + e.what());
     return nullptr;
   }
   // A copy stands where it is put, upright, whatever its template says.
