@@ -369,6 +369,47 @@ TEST_F(RuntimeTest, KeysAndVirtualButtons) {
   EXPECT_FALSE(in.keyHeld(Key::X));
 }
 
+// Tests (and tools) may hold two runtimes at once. An object's id is its own
+// in the whole process, and a reference keeps to the object it was made
+// for whichever runtime is current: it never reads another runtime's object
+// that happens to carry the same number, and reads null once its own is gone.
+TEST_F(RuntimeTest, AReferenceKeepsToItsOwnRuntimesObject) {
+  Object& mine = rt.createObject("Mine");
+  auto& mineProbe = mine.add<RuntimeProbe>();
+  Object& gone = rt.createObject("Gone");
+  auto& goneProbe = gone.add<RuntimeProbe>();
+  const ObjectRef toMine(&mine), toGone(&gone);
+  const Ref<RuntimeProbe> toMineProbe(&mineProbe), toGoneProbe(&goneProbe);
+  rt.remove(gone);
+  rt.frame();
+  ASSERT_EQ(toGone.get(), nullptr);
+
+  ObjectRef toTheirs;
+  {
+    Runtime other({kAssets, std::filesystem::temp_directory_path()});
+    ASSERT_EQ(&Runtime::current(), &other);
+    std::vector<Object*> theirs;
+    for (const char* name : {"T1", "T2", "T3", "T4"}) {
+      theirs.push_back(&other.createObject(name));
+      theirs.back()->add<RuntimeProbe>();
+      EXPECT_NE(theirs.back()->id(), mine.id());
+      EXPECT_NE(theirs.back()->id(), toGone.id());
+    }
+    EXPECT_EQ(toMine.get(), &mine);
+    EXPECT_EQ(toMineProbe.get(), &mineProbe);
+    EXPECT_EQ(toGone.get(), nullptr);
+    EXPECT_EQ(toGoneProbe.get(), nullptr);
+
+    toTheirs = theirs.front();
+    EXPECT_EQ(toTheirs.get(), theirs.front());
+    EXPECT_EQ(other.objectById(mine.id()), nullptr) << "a runtime finds only its own objects by id";
+  }
+  // Its runtime gone, the other's reference reads null; ours still reads ours.
+  EXPECT_EQ(toTheirs.get(), nullptr);
+  EXPECT_EQ(toMine.get(), &mine);
+  EXPECT_EQ(toMineProbe.get(), &mineProbe);
+}
+
 // Bad scene data: one clear error naming the file, the object and the
 // field; the scene does not start and the running one goes on.
 TEST_F(RuntimeTest, BadSceneDataIsRejectedWithItsMessage) {

@@ -1,6 +1,7 @@
 #include "core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "core/Fields.h"
@@ -17,6 +18,9 @@ std::vector<Runtime*>& runtimes() {
   return all;
 }
 Runtime* g_current = nullptr;
+// Object ids are numbered across every runtime of the process, so that an
+// id alone says which object, and so which runtime, it is.
+std::atomic<ObjectId> g_nextId{1};
 
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
@@ -44,8 +48,15 @@ void forSubtree(Object& root, F&& f) {
 
 }  // namespace
 
+// A reference reads its object wherever it lives, the current runtime
+// first; no other runtime can hold that id.
 Object* liveObject(ObjectId id) {
-  return g_current ? g_current->objectById(id) : nullptr;
+  if (!g_current) return nullptr;
+  if (Object* o = g_current->objectById(id)) return o;
+  for (Runtime* r : runtimes())
+    if (r != g_current)
+      if (Object* o = r->objectById(id)) return o;
+  return nullptr;
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
@@ -222,7 +233,7 @@ void Runtime::indexObject(std::unique_ptr<Object> object) {
 }
 
 std::unique_ptr<Object> Runtime::makeObject(std::string name) {
-  return std::make_unique<Object>(*this, nextId_++, std::move(name));
+  return std::make_unique<Object>(*this, g_nextId++, std::move(name));
 }
 
 // ---- Objects --------------------------------------------------------------
