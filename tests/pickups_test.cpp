@@ -17,7 +17,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "pickups/CoinMagnetPowerup.h"
 #include "pickups/DoubleJumpPowerup.h"

@@ -31,7 +31,6 @@
 
 #include "game/AudioManager.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "ui/Label.h"
 #include "core/Ref.h"
 

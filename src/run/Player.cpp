@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Fields.h"
 #include "game/AudioManager.h"
 #include "enemies/BoxShuriken.h"
 #include "hud/UIManager.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Fields.h"
 #include "hud/UIManager.h"
 #include "render/Camera.h"
 #include "core/Log.h"

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "animation/Animator.h"
 #include "core/Runtime.h"
 #include "enemies/Enemy.h"
@@ -69,9 +71,9 @@ bool worldBox(const Collider& c, Box& out) {
 // Half the height of what the ninja throws, from its template's first
 // collider (its own scale is not changed by the throw).
 float shurikenSize(const TemplateRef& t) {
-  if (!t || !t->root.is_object()) return 0;
-  auto list = t->root.find("components");
-  if (list == t->root.end() || !list->is_array()) return 0;
+  if (!t || !t->root->is_object()) return 0;
+  auto list = t->root->find("components");
+  if (list == t->root->end() || !list->is_array()) return 0;
   for (const auto& c : *list) {
     if (!c.is_object()) continue;
     const std::string type = c.value("type", "");
