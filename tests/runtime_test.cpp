@@ -145,6 +145,26 @@ TEST_F(RuntimeTest, ACopyMadeMidFrameIsCreatedAtOnceAndStartsNextFrame) {
   EXPECT_EQ(g_events.front(), "first:spark");
 }
 
+// A template whose data is bad makes no copy when the game asks for one:
+// one error names the file, the object and the field, and the scene goes
+// on untouched.
+TEST_F(RuntimeTest, ACopyOfABadTemplateIsRefusedWithItsMessage) {
+  ASSERT_TRUE(rt.loadSceneNow("first"));
+  rt.frame();
+  const std::size_t before = rt.objects().size();
+  const Template* misnamed = rt.templateNamed("misnamed");
+  ASSERT_NE(misnamed, nullptr);
+  Log::clear();
+  g_events.clear();
+  EXPECT_EQ(rt.instantiate(*misnamed, {1, 2, 3}), nullptr);
+  EXPECT_EQ(Log::count(LogLevel::Error), 1);
+  EXPECT_TRUE(Log::contains(LogLevel::Error, "misnamed.json: object \"Object\": field \"name\": expected a text"));
+  EXPECT_EQ(rt.objects().size(), before);
+  EXPECT_TRUE(g_events.empty()) << "no hook of the refused copy ran";
+  rt.frame();
+  EXPECT_TRUE(only("create:misnamed").empty());
+}
+
 TEST_F(RuntimeTest, FrameOrderIsInputFirstFixedFrameRoutinesRenderEnd) {
   ASSERT_TRUE(rt.loadSceneNow("second"));
   rt.onPhase(Runtime::Phase::Input, [] { g_events.push_back("input"); });
