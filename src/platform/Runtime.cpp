@@ -19,6 +19,11 @@ std::vector<Runtime*>& runtimes() {
 }
 Runtime* g_current = nullptr;
 
+std::uint64_t nextSerial() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
 bool safeAssetName(std::string_view name) {
@@ -49,7 +54,7 @@ Object* liveObject(ObjectId id) {
   return g_current ? g_current->objectById(id) : nullptr;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
   runtimes().push_back(this);
   g_current = this;
   physics_ = std::make_unique<Physics>(*this);

@@ -216,7 +216,8 @@ void SponsorCard::end(ShowResult result) {
     object().setActive(false);
   }
   runtime().remove(object());
-  RewardedVideo::showEnded();
+  // Only a video that played makes the next one load; a refusal does not.
+  if (card_) RewardedVideo::showEnded();
   auto callback = std::move(options_.resultCallback);
   options_.resultCallback = nullptr;
   if (callback) callback(result);
