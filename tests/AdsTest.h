@@ -18,16 +18,16 @@
 #include <thread>
 
 #include "GameTest.h"
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/Dump.h"
-#include "platform/Fields.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "app/Dump.h"
+#include "core/Clock.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "services/Http.h"
 #include "services/RewardedVideo.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace kage {
 

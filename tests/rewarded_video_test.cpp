@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "platform/Input.h"
+#include "core/Input.h"
 #include "services/SponsorCard.h"
 
 namespace kage {

@@ -1,8 +1,11 @@
 #include "ads/AdsManager.h"
 
+#include <string>
+
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "hud/UIMenuDeath.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
 #include "run/gameManager.h"
 
 namespace kage {

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Camera.h"
-#include "platform/Clock.h"
-#include "platform/Runtime.h"
+#include "core/Clock.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
+#include "render/Camera.h"
 #include "services/SaveStore.h"
 
 namespace kage {

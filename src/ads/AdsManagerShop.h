@@ -26,7 +26,7 @@
 #pragma once
 
 #include "ads/AdsSequence.h"
-#include "platform/Template.h"
+#include "core/Template.h"
 
 namespace kage {
 

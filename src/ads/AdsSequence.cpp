@@ -3,7 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Log.h"
+#include "core/Fields.h"
+#include "core/Log.h"
 #include "services/Http.h"
 
 namespace kage {

@@ -26,10 +26,9 @@
 
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 #include "services/RewardedVideo.h"
 
 namespace kage {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "hud/NumberText.h"
-#include "platform/Runtime.h"
 
 namespace kage {
 namespace {

@@ -36,11 +36,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
+#include "ui/Label.h"
 
 namespace kage {
 

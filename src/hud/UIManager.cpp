@@ -1,8 +1,9 @@
 #include "hud/UIManager.h"
 
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "hud/NumberText.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
 
 namespace kage {
 namespace {

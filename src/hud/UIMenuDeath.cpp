@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Fields.h"
 #include "run/gameManager.h"
 
 namespace kage {

@@ -25,12 +25,11 @@
 //     "textPropaganda": "Canvas/MyMenuDeath/Double/Caption" }        a Label
 #pragma once
 
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace kage {
 

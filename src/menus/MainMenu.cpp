@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

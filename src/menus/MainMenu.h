@@ -16,10 +16,9 @@
 // Buttons bind "closeInternetPopup".
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "ui/Label.h"
 
 namespace kage {
 

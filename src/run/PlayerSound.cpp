@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Random.h"
+#include "audio/Audio.h"
+#include "core/Fields.h"
+#include "core/Random.h"
 
 namespace kage {
 namespace {

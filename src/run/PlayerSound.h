@@ -10,12 +10,13 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
+
+class AudioClip;
+class AudioSource;
 
 class PlayerSound : public Component {
   KAGE_COMPONENT(PlayerSound)

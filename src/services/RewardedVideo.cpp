@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 #include "services/SponsorCard.h"
 
 namespace kage {

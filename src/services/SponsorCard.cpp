@@ -5,12 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/Panel.h"
-#include "platform/Runtime.h"
-#include "platform/Widget.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "core/Runtime.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Panel.h"
+#include "ui/Widget.h"
 
 namespace kage {
 namespace {
@@ -88,8 +89,8 @@ float wrap(float v, float span) {
 void SponsorCard::describe(Fields<SponsorCard>& f) {
   f.state("card", &SponsorCard::card_)
       .state("shownSeconds", &SponsorCard::shown_)
-      .state("secondsLeft", [](const SponsorCard& c) { return Json(c.secondsLeft()); })
-      .state("result", [](const SponsorCard& c) { return c.result_ ? Json(toString(*c.result_)) : Json(nullptr); })
+      .state("secondsLeft", [](const SponsorCard& c) { return c.secondsLeft(); })
+      .state("result", [](const SponsorCard& c) { return std::string(c.result_ ? toString(*c.result_) : ""); })
       .operation("Close", &SponsorCard::Close);
 }
 

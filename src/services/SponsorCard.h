@@ -24,12 +24,11 @@
 
 #include <optional>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Ref.h"
-#include "platform/Render.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "render/Render.h"
 #include "services/RewardedVideo.h"
+#include "ui/Label.h"
 
 namespace kage {
 
