@@ -18,16 +18,16 @@
 #include <thread>
 
 #include "GameTest.h"
-#include "ui/Button.h"
-#include "core/Clock.h"
 #include "app/Dump.h"
+#include "core/Clock.h"
 #include "core/Fields.h"
-#include "ui/Image.h"
-#include "ui/Label.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "services/Http.h"
 #include "services/RewardedVideo.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace kage {
 

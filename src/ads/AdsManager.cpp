@@ -1,10 +1,11 @@
 #include "ads/AdsManager.h"
 
-#include "core/Fields.h"
+#include <string>
 
-#include "hud/UIMenuDeath.h"
+#include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "hud/UIMenuDeath.h"
 #include "run/gameManager.h"
 
 namespace kage {

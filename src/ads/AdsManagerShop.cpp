@@ -1,13 +1,12 @@
 #include "ads/AdsManagerShop.h"
 
-#include "core/Fields.h"
-
 #include <cstdint>
 #include <limits>
 
-#include "render/Camera.h"
 #include "core/Clock.h"
+#include "core/Fields.h"
 #include "core/Runtime.h"
+#include "render/Camera.h"
 #include "services/SaveStore.h"
 
 namespace kage {

@@ -24,10 +24,14 @@ void AdsSequence::ShowRewardAd() {
 }
 
 // The routine belongs to this component's object, so `action` (which holds
-// this component) never outlives it.
+// this component) never outlives it. The request lives in the routine's
+// frame; the condition only points at it, because g++ 12 can destroy a
+// temporary of a co_await expression twice, and a captured shared_ptr
+// released twice frees the request under the routine.
 Routine AdsSequence::checkInternet(std::function<void(bool)> action) {
-  std::shared_ptr<HttpRequest> request = Http::get(Http::reachabilityUrl());
-  co_await until([request] { return request->done(); });
+  const std::shared_ptr<HttpRequest> request = Http::get(Http::reachabilityUrl());
+  HttpRequest* pending = request.get();
+  co_await until([pending] { return pending->done(); });
   action(request->error().empty());
 }
 

@@ -23,6 +23,11 @@ Runtime* g_current = nullptr;
 // id alone says which object, and so which runtime, it is.
 std::atomic<ObjectId> g_nextId{1};
 
+std::uint64_t nextSerial() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
 bool safeAssetName(std::string_view name) {
@@ -60,7 +65,7 @@ Object* liveObject(ObjectId id) {
   return nullptr;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
   runtimes().push_back(this);
   g_current = this;
   simulation_ = Simulation::make(*this);

@@ -23,6 +23,7 @@
 // children) and, on one object, in the order of its components.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -71,6 +72,10 @@ class Runtime {
   // tests may make several).
   static Runtime& current();
   static Runtime* currentOrNull();
+
+  // A number that no other runtime of this process has had: what a
+  // process-wide service keys its state for one game on.
+  std::uint64_t serial() const { return serial_; }
 
   Time& time() { return time_; }
   Input& input() { return input_; }
@@ -193,6 +198,7 @@ class Runtime {
   void readLayers();
 
   Options options_;
+  std::uint64_t serial_;
   Time time_;
   Input input_;
   std::unique_ptr<Simulation> simulation_;

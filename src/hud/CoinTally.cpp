@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "core/Fields.h"
-#include "hud/NumberText.h"
 #include "core/Runtime.h"
+#include "hud/NumberText.h"
 
 namespace kage {
 namespace {

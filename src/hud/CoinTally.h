@@ -37,9 +37,9 @@
 #include <string>
 
 #include "core/Component.h"
-#include "ui/Label.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
+#include "ui/Label.h"
 
 namespace kage {
 

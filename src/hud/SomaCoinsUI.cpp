@@ -1,10 +1,9 @@
 #include "hud/SomaCoinsUI.h"
 
 #include "core/Fields.h"
-
+#include "core/Runtime.h"
 #include "hud/NumberText.h"
 #include "menus/MainMenu.h"
-#include "core/Runtime.h"
 
 namespace kage {
 namespace {

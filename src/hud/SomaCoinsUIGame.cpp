@@ -1,9 +1,8 @@
 #include "hud/SomaCoinsUIGame.h"
 
-#include "core/Fields.h"
-
 #include <string>
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 #include "run/gameManager.h"
 

@@ -25,11 +25,11 @@
 //     "textPropaganda": "Canvas/MyMenuDeath/Double/Caption" }        a Label
 #pragma once
 
-#include "ui/Button.h"
 #include "core/Component.h"
+#include "core/Ref.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
-#include "core/Ref.h"
 
 namespace kage {
 

@@ -2,8 +2,12 @@
 // runs, polled from the main thread; a request never blocks a frame.
 //
 //   auto request = Http::get("https://example.org/");
-//   co_await until([request] { return request->done(); });   // once a frame
+//   HttpRequest* pending = request.get();      // held by `request` meanwhile
+//   co_await until([pending] { return pending->done(); });   // once a frame
 //   if (request->error().empty()) ...                         // it worked
+//
+// (In a routine, hand until() a plain pointer, not the shared_ptr: g++ 12
+// may destroy a temporary of a co_await expression twice.)
 //
 // done() drives every running request as far as it can go without waiting
 // (libcurl's multi interface) and says whether this one has finished,

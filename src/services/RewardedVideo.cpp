@@ -1,5 +1,6 @@
 #include "services/RewardedVideo.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "core/Runtime.h"
@@ -9,8 +10,18 @@ namespace kage {
 namespace {
 
 RewardedVideo::Mode g_mode = RewardedVideo::Mode::StandIn;
-// When the next video has loaded, in real seconds of the runtime's clock.
+// When the next video has loaded, in real seconds of the clock of the
+// runtime it was set in (a new game loads from its start).
 double g_readyAt = RewardedVideo::kLoadSeconds;
+std::uint64_t g_runtime = 0;
+
+double readyAt(const Runtime& runtime) {
+  if (runtime.serial() != g_runtime) {
+    g_runtime = runtime.serial();
+    g_readyAt = RewardedVideo::kLoadSeconds;
+  }
+  return g_readyAt;
+}
 int g_readyChecks = 0;
 int g_shows = 0;
 
@@ -40,6 +51,7 @@ RewardedVideo::Mode RewardedVideo::mode() { return g_mode; }
 
 void RewardedVideo::reset() {
   g_readyAt = kLoadSeconds;
+  g_runtime = 0;
   g_readyChecks = 0;
   g_shows = 0;
 }
@@ -56,7 +68,7 @@ bool RewardedVideo::isReady(std::string_view placement) {
   }
   Runtime* runtime = Runtime::currentOrNull();
   if (!runtime || SponsorCard::anyOpen()) return false;
-  return runtime->time().unscaledNow() >= g_readyAt;
+  return runtime->time().unscaledNow() >= readyAt(*runtime);
 }
 
 void RewardedVideo::show(std::string_view placement, ShowOptions options) {
@@ -74,7 +86,7 @@ void RewardedVideo::show(std::string_view placement, ShowOptions options) {
     case Mode::Failed:
     case Mode::Unready: outcome = ShowResult::Failed; break;
     case Mode::StandIn:
-      if (placement.empty() || SponsorCard::anyOpen() || runtime->time().unscaledNow() < g_readyAt)
+      if (placement.empty() || SponsorCard::anyOpen() || runtime->time().unscaledNow() < readyAt(*runtime))
         outcome = ShowResult::Failed;
       break;
   }
@@ -89,7 +101,10 @@ int RewardedVideo::readyChecks() { return g_readyChecks; }
 int RewardedVideo::showsAsked() { return g_shows; }
 
 void RewardedVideo::showEnded() {
-  if (Runtime* runtime = Runtime::currentOrNull()) g_readyAt = runtime->time().unscaledNow() + kReloadSeconds;
+  if (Runtime* runtime = Runtime::currentOrNull()) {
+    readyAt(*runtime);
+    g_readyAt = runtime->time().unscaledNow() + kReloadSeconds;
+  }
 }
 
 }  // namespace kage

@@ -57,8 +57,8 @@ class RewardedVideo {
   static void setMode(Mode mode);
   static Mode mode();
 
-  // A fresh start: loading again from the runtime's first frame, the
-  // counts at 0. The mode stays.
+  // The counts back at 0 and the stand-in loading again from its runtime's
+  // start (as it does by itself in every new runtime). The mode stays.
   static void reset();
 
   static bool isReady(std::string_view placement);

@@ -5,14 +5,12 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/Fields.h"
+#include "core/Input.h"
+#include "core/Runtime.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
-#include "core/Input.h"
 #include "ui/Panel.h"
-#include "core/Runtime.h"
 #include "ui/Widget.h"
 
 namespace kage {
@@ -91,8 +89,8 @@ float wrap(float v, float span) {
 void SponsorCard::describe(Fields<SponsorCard>& f) {
   f.state("card", &SponsorCard::card_)
       .state("shownSeconds", &SponsorCard::shown_)
-      .state("secondsLeft", [](const SponsorCard& c) { return Json(c.secondsLeft()); })
-      .state("result", [](const SponsorCard& c) { return c.result_ ? Json(toString(*c.result_)) : Json(nullptr); })
+      .state("secondsLeft", [](const SponsorCard& c) { return c.secondsLeft(); })
+      .state("result", [](const SponsorCard& c) { return std::string(c.result_ ? toString(*c.result_) : ""); })
       .operation("Close", &SponsorCard::Close);
 }
 
@@ -219,7 +217,8 @@ void SponsorCard::end(ShowResult result) {
     object().setActive(false);
   }
   runtime().remove(object());
-  RewardedVideo::showEnded();
+  // Only a video that played makes the next one load; a refusal does not.
+  if (card_) RewardedVideo::showEnded();
   auto callback = std::move(options_.resultCallback);
   options_.resultCallback = nullptr;
   if (callback) callback(result);

@@ -25,10 +25,10 @@
 #include <optional>
 
 #include "core/Component.h"
-#include "ui/Label.h"
 #include "core/Ref.h"
 #include "render/Render.h"
 #include "services/RewardedVideo.h"
+#include "ui/Label.h"
 
 namespace kage {
 
