@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Fields.h"
-#include "menus/KeptSingleton.h"
+#include "game/KeptSingleton.h"
 
 namespace kage {
 
