@@ -2,13 +2,13 @@
 
 #include "core/Random.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {
 namespace {
 
 constexpr const char* kPlayerName = "Player";
-constexpr const char* kPickupTag = "Powerup";
 
 }  // namespace
 
