@@ -19,10 +19,8 @@
 #include <vector>
 
 #include "GameTest.h"
-#include "pickups/CoinMagnetPowerup.h"
-#include "pickups/DoubleJumpPowerup.h"
 #include "pickups/PowerUp.h"
-#include "pickups/ShieldPowerup.h"
+#include "pickups/PowerUpPickups.h"
 #include "core/Log.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
