@@ -26,13 +26,6 @@ constexpr float kSilence = 1e-4f;
 // OpenAL eases a change of gain in over one mix; compare only after it.
 constexpr int kSettle = 2048;
 
-fs::path fixture(const char* name) { return fs::path(KAGE_FIXTURES) / name; }
-
-int countPlayed(const Runtime& rt, const std::string& clip) {
-  auto& played = const_cast<Runtime&>(rt).soundsPlayed();
-  return static_cast<int>(std::count_if(played.begin(), played.end(), [&](auto& p) { return p.clip == clip; }));
-}
-
 float peak(const std::vector<float>& s, std::size_t from = 0) {
   float p = 0;
   for (std::size_t i = from; i < s.size(); ++i) p = std::max(p, std::fabs(s[i]));
@@ -89,7 +82,7 @@ TEST_F(AudioManagerTest, ALaterSceneWithASecondRegistryLeavesOneAndTheThemePlays
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(AudioManager::instance, first);
   rt.frame();
-  ASSERT_EQ(countPlayed(rt, "theme"), 1);
+  ASSERT_EQ(played("theme"), 1);
   ASSERT_NE(themeSource(*first), nullptr);
   const float themeVolume = themeSource(*first)->volume();
   expectThemeAt(0, 10000, themeVolume);
@@ -115,7 +108,7 @@ TEST_F(AudioManagerTest, ALaterSceneWithASecondRegistryLeavesOneAndTheThemePlays
   EXPECT_EQ(registries, 1);
   EXPECT_NE(rt.find("Game"), nullptr);
   EXPECT_EQ(rt.find("Menu"), nullptr);
-  EXPECT_EQ(countPlayed(rt, "theme"), 1);
+  EXPECT_EQ(played("theme"), 1);
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 1);
   ASSERT_NE(themeSource(*first), nullptr);
   EXPECT_TRUE(themeSource(*first)->isPlaying());
@@ -180,7 +173,7 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
     EXPECT_FLOAT_EQ(Audio::listenerVolume(), c.listener);
     ASSERT_NE(themeSource(*m), nullptr);
     EXPECT_TRUE(themeSource(*m)->isPlaying()) << "the theme starts either way";
-    EXPECT_EQ(countPlayed(rt, "theme"), 1);
+    EXPECT_EQ(played("theme"), 1);
     EXPECT_EQ(peak(Audio::render(10000)) > 0.05f, c.listener > 0);
   }
 }
@@ -199,7 +192,7 @@ TEST_F(AudioManagerTest, NormalSoundsMakesAMutedThemeAudibleWithoutRestartingIt)
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 1);
   Audio::render(kSettle);
   expectThemeAt(20000 + kSettle, 10000, themeVolume);
-  EXPECT_EQ(countPlayed(rt, "theme"), 1);
+  EXPECT_EQ(played("theme"), 1);
 
   m->MuteSounds();
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 0);

@@ -61,19 +61,10 @@ class CoinTest : public GameTest {
 
   Object& player() const { return *rt_->find("Player"); }
   PlayerPowerup& powerup() const { return *player().get<PlayerPowerup>(); }
-  ObjectRef dropCoin(Vec3 at) {
-    const Template* t = rt_->templateNamed("Coin");
-    EXPECT_NE(t, nullptr);
-    return t ? rt_->instantiate(*t, at) : nullptr;
-  }
-  int coinSounds() const {
-    int n = 0;
-    for (const PlayedSound& s : rt_->soundsPlayed())
-      if (s.clip.rfind("coin", 0) == 0) ++n;
-    return n;
-  }
+  ObjectRef dropCoin(Vec3 at) { return copyOf("Coin", at); }
+  int coinSounds() const { return playedStartingWith("coin"); }
   int runCoins() const { return gameManager::Instance()->QuantidadeAtualMoedas; }
-  int effects() const { return static_cast<int>(rt_->findAllWithTag("CoinEffect").size()); }
+  int effects() const { return tagged("CoinEffect"); }
 };
 
 // ---- The magnet -------------------------------------------------------------

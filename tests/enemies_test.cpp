@@ -52,21 +52,6 @@ class EnemiesTest : public GameTest {
     return s;
   }
 
-  // Frames until the game time reaches `t`.
-  void runUntil(double t) {
-    while (rt_->time().now() < t) rt_->frame();
-  }
-  // Frames until `o` is gone; false if it outlives kMaxFrames.
-  bool runUntilGone(const ObjectRef& o) {
-    for (int i = 0; i < kMaxFrames && o; ++i) rt_->frame();
-    return !o;
-  }
-
-  int played(const std::string& clip) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
   Enemy* enemy(const char* path) const {
     Object* o = rt_->findPath(path);
     return o ? o->get<Enemy>() : nullptr;
@@ -106,7 +91,7 @@ TEST_P(EnemiesLivesTest, DiesOnTheHitThatTakesItsLastLife) {
   for (int hit = 1; hit <= c.hitsToKill; ++hit) {
     SCOPED_TRACE("hit " + std::to_string(hit));
     ObjectRef s = shuriken({8.5f, 2, 0}, 10);
-    ASSERT_TRUE(runUntilGone(s)) << "the enemy did not take the shuriken out";
+    ASSERT_TRUE(runUntilGone(s, kMaxFrames)) << "the enemy did not take the shuriken out";
     if (hit == c.hitsToKill) break;
     ASSERT_TRUE(target);
     EXPECT_EQ(target->get<Enemy>()->vidas, c.vidas - hit);
@@ -209,7 +194,7 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   player->get<Body>()->setVelocity({10, 0});
   frames(1);
 
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   const double removed = rt_->time().now();
   EXPECT_TRUE(player) << "the enemy's side leaves the player alone";
   EXPECT_EQ(tagged("BoxShuriken"), 0);
@@ -242,7 +227,7 @@ TEST_F(EnemiesTest, PlayerAndShurikenInOneStepGiveOneDeath) {
 
   player->setPosition({10, 2, 0});
   ObjectRef s = shuriken({10, 2, 0});
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   EXPECT_FALSE(s);
   EXPECT_EQ(played("SoundDeath"), 1);
   EXPECT_EQ(tagged("DeathEffect"), 1);
@@ -272,7 +257,7 @@ TEST_F(EnemiesTest, KillWithoutRunStateStillDrops) {
   ObjectRef target = rt_->find("Target");
   frames(1);
   ObjectRef s = shuriken({10, 2, 0});
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   EXPECT_FALSE(s);
   EXPECT_TRUE(Log::contains("GameManager is null!"));
   EXPECT_FALSE(SaveStore::exists(kKillsKey));
@@ -320,7 +305,7 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   frames(1);
 
   ObjectRef s = shuriken({29.95f, 4, 0});
-  ASSERT_TRUE(runUntilGone(shield));
+  ASSERT_TRUE(runUntilGone(shield, kMaxFrames));
   Vec2 v = root->get<Body>()->velocity();
   EXPECT_NEAR(v.x, 9.91f / 2, 0.01f);
   EXPECT_NEAR(v.y, 1.32f / 2, 0.01f);
@@ -339,7 +324,7 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   // Open to hits now: the next shurikens reach the body.
   Vec3 at = rt_->findPath("ShieldedEnemy/Corpo")->position();
   ObjectRef a = shuriken(at), b = shuriken(at);
-  ASSERT_TRUE(runUntilGone(root));
+  ASSERT_TRUE(runUntilGone(root, kMaxFrames));
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
   EXPECT_EQ(tagged("BoxShuriken"), 1);

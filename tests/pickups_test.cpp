@@ -83,38 +83,19 @@ class PowerUpPickupsTest : public GameTest {
     frames(kSettleFrames);
     Log::clear();
   }
-  void runFor(double seconds) {
-    const double end = rt_->time().now() + seconds;
-    while (rt_->time().now() < end - 1e-9) rt_->frame();
-  }
-
-  Object* playerObject() const { return rt_->find("Player"); }
   PlayerPowerup& powerup() const { return *playerObject()->get<PlayerPowerup>(); }
 
   // A copy of a template `ahead` units in front of the ninja and `up` above.
   ObjectRef place(const char* templateName, float ahead, float up = 0) {
-    const Template* t = rt_->templateNamed(templateName);
-    EXPECT_NE(t, nullptr) << templateName;
-    if (!t) return {};
     Vec3 at = playerObject()->position();
     at.x += ahead;
     at.y += up;
-    return rt_->instantiate(*t, at);
+    return copyOf(templateName, at);
   }
 
   // Frames until the ninja has taken `pickup` (it is gone); false if it
   // never does.
-  bool runUntilTaken(const ObjectRef& pickup) {
-    for (int f = 0; f < kMaxFrames && pickup; ++f) rt_->frame();
-    return !pickup;
-  }
-
-  int played(const std::string& clip) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(
-        std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
+  bool runUntilTaken(const ObjectRef& pickup) { return runUntilGone(pickup, kMaxFrames); }
 };
 
 // ---- What each pickup gives -----------------------------------------------

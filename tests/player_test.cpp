@@ -76,10 +76,6 @@ class PlayerTest : public GameTest {
     return *rt_;
   }
 
-  void runFor(double seconds, double dt = Time::kDefaultFrame) {
-    const double end = rt_->time().now() + seconds;
-    while (rt_->time().now() < end - 1e-9) rt_->frame(dt);
-  }
   // One frame with the key going down (and staying down) or coming up.
   void down(Key k) { rt_->input().keyDown(k); }
   void up(Key k) { rt_->input().keyUp(k); }
@@ -87,7 +83,6 @@ class PlayerTest : public GameTest {
     return *rt_->findPath(std::string("Canvas/") + name)->get<OnScreenControl>();
   }
 
-  Object* playerObject() const { return rt_->find("Player"); }
   Player& player() const { return *playerObject()->get<Player>(); }
   Body& body() const { return *playerObject()->get<Body>(); }
   PlayerPowerup& powerup() const { return *playerObject()->get<PlayerPowerup>(); }
@@ -100,20 +95,10 @@ class PlayerTest : public GameTest {
 
   // A copy of a hazard template on the ninja, tagged `tag`.
   ObjectRef drop(const char* templateName, const char* tag = nullptr) {
-    const Template* t = rt_->templateNamed(templateName);
-    EXPECT_NE(t, nullptr) << templateName;
-    if (!t) return {};
-    Object* o = rt_->instantiate(*t, playerObject()->position());
+    ObjectRef o = copyOf(templateName, playerObject()->position());
     if (o && tag) o->setTag(tag);
     return o;
   }
-
-  int played(const std::string& clipPrefix) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(std::count_if(
-        all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip.rfind(clipPrefix, 0) == 0; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
 };
 
 // ---- Running and the distance -------------------------------------------
@@ -192,7 +177,7 @@ TEST_F(PlayerTest, JumpLiftsOnlyWhileHeldAndAtMostForTheHoldTime) {
     SCOPED_TRACE(c.name);
     load();
     const float ground = playerObject()->position().y;
-    const int jumpsBefore = played("jump");
+    const int jumpsBefore = playedStartingWith("jump");
     down(Key::Z);
     float peak = ground;
     int lift = 0;
@@ -213,7 +198,7 @@ TEST_F(PlayerTest, JumpLiftsOnlyWhileHeldAndAtMostForTheHoldTime) {
     }
     EXPECT_EQ(lift, std::min(c.holdFrames, maxLift));
     EXPECT_TRUE(player().IsGrounded) << "never landed";
-    EXPECT_EQ(played("jump") - jumpsBefore, 1);
+    EXPECT_EQ(playedStartingWith("jump") - jumpsBefore, 1);
     peaks.push_back(peak - ground);
   }
   // A longer hold jumps higher.
@@ -236,7 +221,7 @@ TEST_F(PlayerTest, JumpHeldPastTheHoldTimeStaysHeldWithoutLift) {
   for (int f = 0; f < 200 && !player().IsGrounded; ++f) rt_->frame(kStepFrame);
   ASSERT_TRUE(player().IsGrounded);
   frames(10, kStepFrame);
-  EXPECT_EQ(played("jump"), 1);
+  EXPECT_EQ(playedStartingWith("jump"), 1);
   EXPECT_LT(vy(), 1);
   up(Key::Z);
   frames(1, kStepFrame);
@@ -244,7 +229,7 @@ TEST_F(PlayerTest, JumpHeldPastTheHoldTimeStaysHeldWithoutLift) {
   down(Key::Z);
   frames(1, kStepFrame);
   EXPECT_FLOAT_EQ(vy(), kJumpForce);
-  EXPECT_EQ(played("jump"), 2);
+  EXPECT_EQ(playedStartingWith("jump"), 2);
 }
 
 // Down during a rising jump ends it at once, and every frame it is held
@@ -293,7 +278,7 @@ TEST_F(PlayerTest, JumpPressedWhileCrouchingIsForgotten) {
   EXPECT_FALSE(player().isJumping);
   EXPECT_TRUE(player().IsGrounded);
   EXPECT_NEAR(playerObject()->position().y, ground, 0.02f);
-  EXPECT_EQ(played("jump"), 0);
+  EXPECT_EQ(playedStartingWith("jump"), 0);
 
   up(Key::Z);
   frames(1, kStepFrame);
@@ -317,7 +302,7 @@ TEST_F(PlayerTest, JumpInTheAirWithoutDoubleJumpDoesNothing) {
   frames(1, kStepFrame);
   EXPECT_NEAR(vy(), before + kGravityPerStep, kNear);
   EXPECT_FALSE(player().isJumping);
-  EXPECT_EQ(played("jump"), 1);
+  EXPECT_EQ(playedStartingWith("jump"), 1);
   EXPECT_TRUE(playerObject()->get<Animator>()->getBool("jump"));
 }
 
@@ -338,7 +323,7 @@ TEST_F(PlayerTest, ThrowCreatesAShurikenAheadOfTheNinja) {
   EXPECT_EQ(player().quantidadeShuriken, 4);
   EXPECT_TRUE(player().ResetShuriken);
   EXPECT_EQ(label("Shurikens"), "4");
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   EXPECT_NEAR(rt_->soundsPlayed().back().volume, kSourceVolume * PlayerSound::kShurikenVolumeScale, kNear);
 }
 
@@ -361,7 +346,7 @@ TEST_F(PlayerTest, ThrowIsRefusedWhileCrouchingOrWithoutAmmunition) {
     up(Key::X);
     frames(40);
     EXPECT_EQ(tagged("Shuriken"), 0);
-    EXPECT_EQ(played("shuriken"), 0);
+    EXPECT_EQ(playedStartingWith("shuriken"), 0);
     EXPECT_EQ(player().quantidadeShuriken, c.ammunition);
     EXPECT_FALSE(player().ResetShuriken);
     EXPECT_EQ(label("Shurikens"), std::to_string(c.ammunition));
@@ -380,12 +365,12 @@ TEST_F(PlayerTest, TwoPressesWithinHalfASecondThrowOnce) {
   frames(1);
   up(Key::X);
   runFor(1);
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   EXPECT_EQ(player().quantidadeShuriken, 4);
   EXPECT_FALSE(player().ResetShuriken);
   down(Key::X);
   frames(1);
-  EXPECT_EQ(played("shuriken"), 2);
+  EXPECT_EQ(playedStartingWith("shuriken"), 2);
   EXPECT_EQ(player().quantidadeShuriken, 3);
 }
 
@@ -395,7 +380,7 @@ TEST_F(PlayerTest, HoldingTheShurikenButtonThrowsAtEachCooldownEnd) {
   load();
   down(Key::X);
   runFor(3);
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   up(Key::X);
   frames(1);
 
@@ -489,7 +474,7 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
   frames(3);
 
   EXPECT_EQ(!self, c.dies);
-  EXPECT_EQ(played("death"), c.dies ? 1 : 0);
+  EXPECT_EQ(playedStartingWith("death"), c.dies ? 1 : 0);
   EXPECT_EQ(tagged("DeathEffect"), c.dies ? 1 : 0);
   EXPECT_EQ(!other, c.otherRemoved);
   if (projectile) {
@@ -546,15 +531,14 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
 
   std::vector<SaveMoment> saves;
   SaveStore::setBeforeReplaceHook([&](const std::string& temporary) {
-    saves.push_back({fileValue(temporary), played("death"), tagged("DeathEffect"), shown("Canvas/Death"),
+    saves.push_back({fileValue(temporary), playedStartingWith("death"), tagged("DeathEffect"), shown("Canvas/Death"),
                      shown("Canvas/Backdrop"), Log::contains("Add to leaderboard")});
     return true;
   });
   ObjectRef enemy = drop("Hazard", "Enemy");
   ObjectRef obstacle = drop("Hazard", "Obstaculo");
   ObjectRef self = playerObject();
-  for (int f = 0; f < kMaxFrames && self; ++f) rt_->frame();
-  ASSERT_FALSE(self);
+  ASSERT_TRUE(runUntilGone(self, kMaxFrames));
   SaveStore::setBeforeReplaceHook({});
 
   ASSERT_EQ(saves.size(), 2u);
@@ -571,7 +555,7 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
   EXPECT_EQ(SaveStore::loadInt("Moedas", 0), 107);
   EXPECT_EQ(SaveStore::loadInt("recorde", 0), 12);
   EXPECT_EQ(gm().QuantidadeCoins(), 107);
-  EXPECT_EQ(played("death"), 1);
+  EXPECT_EQ(playedStartingWith("death"), 1);
   EXPECT_FALSE(enemy);
   EXPECT_TRUE(obstacle);
 
@@ -596,15 +580,14 @@ TEST_F(PlayerTest, BoxRefillsEmptyAmmunition) {
   frames(1);
   up(Key::X);
   EXPECT_EQ(label("Shurikens"), "0");
-  EXPECT_EQ(played("shuriken"), 0);
+  EXPECT_EQ(playedStartingWith("shuriken"), 0);
 
   ObjectRef box = drop("Box");
-  for (int f = 0; f < kMaxFrames && box; ++f) rt_->frame();
-  EXPECT_FALSE(box);
+  EXPECT_TRUE(runUntilGone(box, kMaxFrames));
   EXPECT_EQ(player().quantidadeShuriken, 3);
   frames(1);
   EXPECT_EQ(label("Shurikens"), "3");
-  EXPECT_EQ(played("powerup"), 1);  // the box's own pick-up sound
+  EXPECT_EQ(playedStartingWith("powerup"), 1);  // the box's own pick-up sound
   down(Key::X);
   frames(1);
   EXPECT_EQ(player().quantidadeShuriken, 2);
@@ -620,8 +603,7 @@ TEST_F(PlayerTest, BoxTouchedByTwoCollidersGivesOnce) {
   trigger.setTrigger(true);
   frames(1);
   ObjectRef box = drop("Box");
-  for (int f = 0; f < kMaxFrames && box; ++f) rt_->frame();
-  EXPECT_FALSE(box);
+  EXPECT_TRUE(runUntilGone(box, kMaxFrames));
   EXPECT_EQ(player().quantidadeShuriken, 5 + 3);
 }
 

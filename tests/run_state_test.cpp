@@ -32,8 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 
-fs::path fixture(const std::string& name) { return fs::path(KAGE_FIXTURES) / name; }
-
 class RunStateTest : public GameTest {
  protected:
   // One assets directory for the whole suite: clips are made once per

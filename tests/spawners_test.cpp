@@ -61,10 +61,6 @@ class SpawnersTest : public GameTest {
     return t ? place(*t, at) : nullptr;
   }
 
-  void runUntil(double t) {
-    while (rt_->time().now() < t - 1e-9) rt_->frame();
-  }
-
   // Every object with the tag, shown or hidden.
   std::vector<Object*> allTagged(const char* tag) const {
     std::vector<Object*> out;
