@@ -15,6 +15,7 @@
 #include "audio/Audio.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
 
 namespace kage {
@@ -163,7 +164,7 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "data");
-    if (c.saved != Saved::None) SaveStore::saveBool("audio", c.saved == Saved::True);
+    if (c.saved != Saved::None) SaveStore::saveBool(kAudioKey, c.saved == Saved::True);
     Audio::start(Audio::Mode::Loopback);
     Runtime& rt = start("audio_menu.json");
     AudioManager* m = byName();
@@ -179,7 +180,7 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
 }
 
 TEST_F(AudioManagerTest, NormalSoundsMakesAMutedThemeAudibleWithoutRestartingIt) {
-  SaveStore::saveBool("audio", false);
+  SaveStore::saveBool(kAudioKey, false);
   Runtime& rt = start("audio_menu.json");
   rt.frame();
   AudioManager* m = byName();
@@ -199,7 +200,7 @@ TEST_F(AudioManagerTest, NormalSoundsMakesAMutedThemeAudibleWithoutRestartingIt)
   EXPECT_LT(peak(Audio::render(kSettle + 5000), kSettle), kSilence);
   // The switch is the options screen's to save; the registry leaves the key
   // and its own reading of it alone.
-  EXPECT_FALSE(SaveStore::loadBool("audio", true));
+  EXPECT_FALSE(SaveStore::loadBool(kAudioKey, true));
   EXPECT_FALSE(m->stateAudio);
 }
 

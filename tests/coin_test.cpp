@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GameTest.h"
+#include "game/Tags.h"
 #include "pickups/Coin.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -59,7 +60,7 @@ class CoinTest : public GameTest {
     return *rt_;
   }
 
-  Object& player() const { return *rt_->find("Player"); }
+  Object& player() const { return *playerObject(); }
   PlayerPowerup& powerup() const { return *player().get<PlayerPowerup>(); }
   ObjectRef dropCoin(Vec3 at) { return copyOf("Coin", at); }
   int coinSounds() const { return playedStartingWith("coin"); }
@@ -252,7 +253,7 @@ TEST_P(CoinContactTest, CountsOnlyFromThePlayersTriggerAndOnlyOnce) {
     powerup().isInvencible = true;
     powerup().StartTimeCounter(PlayerPowerup::kShield, 15);
     frames(1);
-    ASSERT_EQ(player().tag(), "PlayerImortal");
+    ASSERT_EQ(player().tag(), kPlayerImortalTag);
   }
   ASSERT_EQ(runCoins(), 0);
 

@@ -39,6 +39,7 @@
 #include "enemies/EnemyShurikenMove.h"
 #include "enemies/PowerMageEnemy.h"
 #include "enemies/ShotEnemy.h"
+#include "game/Tags.h"
 #include "level/MapGenerator.h"
 #include "level/PlatformeDestroyer.h"
 #include "level/SpawnEnemysTeste.h"
@@ -131,9 +132,9 @@ Census take(const Runtime& rt, const std::set<std::string>& blockNames) {
     if (!o->parent() && blockNames.count(o->name())) ++c.blocks;
     if (o->get<Coin>()) ++c.coins;
     if (o->get<Enemy>()) ++c.enemies;
-    if (o->tag() == "DestroyShuriken") ++c.projectiles;
+    if (o->tag() == kProjectileTag) ++c.projectiles;
     if (o->get<BoxShuriken>()) ++c.boxes;
-    if (o->tag() == "Powerup") ++c.pickups;
+    if (o->tag() == kPickupTag) ++c.pickups;
     if (isEffect(*o)) ++c.effects;
   }
   return c;
@@ -211,10 +212,10 @@ TEST_F(EndlessSoakTest, TenMinutesUnderAutoplayStayBounded) {
   auto lifetimeOf = [&](const Object& o) {
     if (isEffect(o)) return kEffectLifetime;
     if (o.get<BoxShuriken>()) return kBoxLifetime;
-    if (o.tag() == "Powerup") return SpawnPoweup::kPickupLifetime;
-    if (o.tag() == "DestroyShuriken" || o.get<PowerMageEnemy>() || o.get<BallEnemy>()) return kProjectileLifetime;
+    if (o.tag() == kPickupTag) return SpawnPoweup::kPickupLifetime;
+    if (o.tag() == kProjectileTag || o.get<PowerMageEnemy>() || o.get<BallEnemy>()) return kProjectileLifetime;
     if (auto* star = o.get<EnemyShurikenMove>()) return static_cast<double>(star->LifeTime);
-    if (o.tag() == "Shuriken") return kShurikenLifetime;
+    if (o.tag() == kShurikenTag) return kShurikenLifetime;
     if (o.get<Enemy>()) return SpawnEnemysTeste::kEnemyLifetime;
     if (!o.parent()) return blockNames.count(o.name()) ? blockLifetime : SpawnEnemysTeste::kEnemyLifetime;
     return kForever;
@@ -490,11 +491,11 @@ TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
         continue;
       }
       if (!c->isTrigger) continue;
-      if (o.tag() == "Obstaculo" && b.y1 < 0) {
+      if (o.tag() == kObstacleTag && b.y1 < 0) {
         catchers.push_back(b);
         continue;
       }
-      if ((o.tag() == "Obstaculo" || o.tag() == "Barril") && b.y0 < ninja.standing) {
+      if ((o.tag() == kObstacleTag || o.tag() == kBarrelTag) && b.y0 < ninja.standing) {
         EXPECT_TRUE(ninja.jumpable(b) || ninja.crouchable(b))
             << o.path() << " spans " << b.y0 << " to " << b.y1 << ": neither jumped nor crouched under";
         if (!ninja.crouchable(b)) {
@@ -540,7 +541,7 @@ TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
         EXPECT_FALSE(point->PowerUp.empty()) << o.path();
         for (TemplateRef p : point->PowerUp) {
           ASSERT_TRUE(p) << o.path() << " has an empty slot";
-          EXPECT_EQ(p->root.value("tag", ""), "Powerup") << p->name << " would be placed again and again";
+          EXPECT_EQ(p->root.value("tag", ""), kPickupTag) << p->name << " would be placed again and again";
         }
       }
     });
@@ -565,7 +566,7 @@ TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
     });
     for (const Collider* c : collidersIn(*enemy)) {
       const Box b = boxOf(*c, {place, 0});
-      if (c->object().tag() == "Enemy" || c->object().tag() == "Obstaculo") {
+      if (c->object().tag() == kEnemyTag || c->object().tag() == kObstacleTag) {
         EXPECT_TRUE(ninja.jumpable(b) || ninja.crouchable(b))
             << c->object().path() << " spans " << b.y0 << " to " << b.y1;
         if (!ninja.crouchable(b)) tallest = std::max(tallest, b.y1);
@@ -576,7 +577,7 @@ TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
       Object* flying = rt.instantiate(shot, {at.x, at.y, 0});
       ASSERT_NE(flying, nullptr);
       for (const Collider* c : collidersIn(*flying)) {
-        if (c->object().tag() != "DestroyShuriken") continue;
+        if (c->object().tag() != kProjectileTag) continue;
         const Box b = boxOf(*c, {place, 0});
         EXPECT_TRUE(b.y0 >= ninja.standing || ninja.jumpable(b) || ninja.crouchable(b))
             << shot->name << " at " << at.y << " spans " << b.y0 << " to " << b.y1;

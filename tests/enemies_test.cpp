@@ -18,6 +18,8 @@
 #include "enemies/ShieldEnemy.h"
 #include "animation/Animator.h"
 #include "core/Log.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "services/SaveStore.h"
@@ -30,7 +32,6 @@ namespace fs = std::filesystem;
 const fs::path kAssets = fs::path(KAGE_FIXTURES) / "enemies_assets";
 const fs::path kFixtures = fs::path(KAGE_FIXTURES);
 
-constexpr const char* kKillsKey = "totalInimigosMortos";
 constexpr int kSavedKills = 4;
 constexpr float kNear = 1e-3f;
 // Enough frames for anything in these scenes to fly to its target.
@@ -96,7 +97,7 @@ TEST_P(EnemiesLivesTest, DiesOnTheHitThatTakesItsLastLife) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->get<Enemy>()->vidas, c.vidas - hit);
     EXPECT_FALSE(target->get<Enemy>()->dead());
-    EXPECT_EQ(tagged("BoxShuriken"), 0);
+    EXPECT_EQ(tagged(kBoxTag), 0);
     EXPECT_EQ(tagged("DeathEffect"), 0);
     EXPECT_EQ(played("SoundDeath"), 0);
     EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills);
@@ -105,7 +106,7 @@ TEST_P(EnemiesLivesTest, DiesOnTheHitThatTakesItsLastLife) {
   EXPECT_FALSE(target);
   const double died = rt_->time().now();
 
-  auto boxes = rt_->findAllWithTag("BoxShuriken");
+  auto boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   expectAt(*boxes[0], {10, 2.5f, 0});
   EXPECT_EQ(boxes[0]->get<BoxShuriken>()->qtdShurikenDrop, 4);
@@ -166,7 +167,7 @@ TEST_P(EnemiesVolleyTest, AnEnemyDiesOnce) {
   if (target) {
     EXPECT_EQ(target->get<Enemy>()->vidas, c.vidas - c.shurikens);
   }
-  EXPECT_EQ(tagged("BoxShuriken"), c.deaths);
+  EXPECT_EQ(tagged(kBoxTag), c.deaths);
   EXPECT_EQ(tagged("DeathEffect"), c.deaths);
   EXPECT_EQ(played("SoundDeath"), c.deaths);
   EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills + c.deaths);
@@ -188,7 +189,7 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   SaveStore::saveInt(kKillsKey, kSavedKills);
   load("enemies_kills.json");
   ObjectRef target = rt_->find("Target");
-  ObjectRef player = rt_->find("Player");
+  ObjectRef player = playerObject();
   ASSERT_TRUE(target && player);
   player->setTag(GetParam());
   player->get<Body>()->setVelocity({10, 0});
@@ -197,7 +198,7 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   const double removed = rt_->time().now();
   EXPECT_TRUE(player) << "the enemy's side leaves the player alone";
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
   EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills);
   EXPECT_EQ(played("SoundDeath"), 1);
   auto effects = rt_->findAllWithTag("DeathEffect");
@@ -211,7 +212,7 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   EXPECT_FALSE(effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, EnemiesPlayerContactTest, ::testing::Values("Player", "PlayerImortal"),
+INSTANTIATE_TEST_SUITE_P(Tags, EnemiesPlayerContactTest, ::testing::Values(kPlayerTag, kPlayerImortalTag),
                          [](const auto& p) { return std::string(p.param); });
 
 // The player and the killing shuriken reach the enemy in the same step:
@@ -220,7 +221,7 @@ TEST_F(EnemiesTest, PlayerAndShurikenInOneStepGiveOneDeath) {
   SaveStore::saveInt(kKillsKey, kSavedKills);
   load("enemies_kills.json");
   ObjectRef target = rt_->find("Target");
-  ObjectRef player = rt_->find("Player");
+  ObjectRef player = playerObject();
   ASSERT_TRUE(target && player);
   target->get<Enemy>()->vidas = 1;
   frames(1);
@@ -233,7 +234,7 @@ TEST_F(EnemiesTest, PlayerAndShurikenInOneStepGiveOneDeath) {
   EXPECT_EQ(tagged("DeathEffect"), 1);
   const int kills = SaveStore::loadInt(kKillsKey, 0) - kSavedKills;
   EXPECT_TRUE(kills == 0 || kills == 1) << kills;
-  EXPECT_EQ(tagged("BoxShuriken"), kills) << "a box goes with a kill and only with one";
+  EXPECT_EQ(tagged(kBoxTag), kills) << "a box goes with a kill and only with one";
 }
 
 TEST_F(EnemiesTest, OneShurikenTakesOneLifeThroughSeveralColliders) {
@@ -261,7 +262,7 @@ TEST_F(EnemiesTest, KillWithoutRunStateStillDrops) {
   EXPECT_FALSE(s);
   EXPECT_TRUE(Log::contains("GameManager is null!"));
   EXPECT_FALSE(SaveStore::exists(kKillsKey));
-  EXPECT_EQ(tagged("BoxShuriken"), 1);
+  EXPECT_EQ(tagged(kBoxTag), 1);
   EXPECT_EQ(tagged("DeathEffect"), 1);
   EXPECT_EQ(played("SoundDeath"), 1);
 }
@@ -319,7 +320,7 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->vidas, 2);
   EXPECT_EQ(played("SoundDeath"), 0);
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
 
   // Open to hits now: the next shurikens reach the body.
   Vec3 at = rt_->findPath("ShieldedEnemy/Corpo")->position();
@@ -327,7 +328,7 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   ASSERT_TRUE(runUntilGone(root, kMaxFrames));
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
-  EXPECT_EQ(tagged("BoxShuriken"), 1);
+  EXPECT_EQ(tagged(kBoxTag), 1);
   EXPECT_EQ(played("SoundDeath"), 1);
   EXPECT_EQ(played("BrokeShield"), 1);
 }
@@ -359,7 +360,7 @@ TEST_P(EnemiesShieldDeathTest, TakesItsRootAlong) {
   for (const char* path : c.removed) EXPECT_EQ(rt_->findPath(path), nullptr) << path;
   for (const char* path : c.kept) EXPECT_NE(rt_->findPath(path), nullptr) << path;
 
-  auto boxes = rt_->findAllWithTag("BoxShuriken");
+  auto boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   expectAt(*boxes[0], {at.x, at.y + 0.5f, 0});
   EXPECT_EQ(boxes[0]->get<BoxShuriken>()->qtdShurikenDrop, drop);
@@ -419,8 +420,8 @@ TEST_P(EnemiesBoxPickTest, PlayerContactShowsThePickUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Touchers, EnemiesBoxPickTest,
-                         ::testing::Values(PickCase{"Player", true}, PickCase{"PlayerImortal", true},
-                                           PickCase{"Shuriken", false}, PickCase{"Enemy", false}),
+                         ::testing::Values(PickCase{kPlayerTag, true}, PickCase{kPlayerImortalTag, true},
+                                           PickCase{kShurikenTag, false}, PickCase{kEnemyTag, false}),
                          [](const auto& p) { return std::string(p.param.tag); });
 
 struct PlacedBoxCase {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GameTest.h"
+#include "game/Tags.h"
 #include "pickups/PowerUp.h"
 #include "pickups/PowerUpPickups.h"
 #include "core/Log.h"
@@ -142,7 +143,7 @@ TEST_P(PowerUpPickupTakenTest, SwitchesOnItsPowerUpForItsDuration) {
   EXPECT_FLOAT_EQ(powerup().TempoPowerup, 1 / c.duration);
   EXPECT_EQ(played("powerup"), 1);
   EXPECT_TRUE(rt_->findPath("Canvas/PowerupBar")->active());
-  EXPECT_EQ(playerObject()->tag(), c.id == PlayerPowerup::kShield ? "PlayerImortal" : "Player");
+  EXPECT_EQ(playerObject()->tag(), c.id == PlayerPowerup::kShield ? kPlayerImortalTag : kPlayerTag);
   ASSERT_EQ(tagged("PickEffect"), 1);
   const Vec3 effect = rt_->findWithTag("PickEffect")->position();
   EXPECT_EQ(effect.x, lay.x);
@@ -158,7 +159,7 @@ TEST_P(PowerUpPickupTakenTest, SwitchesOnItsPowerUpForItsDuration) {
   runFor(2 * kMargin);
   for (auto flag : kFlags) EXPECT_FALSE(powerup().*flag);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_FALSE(rt_->findPath("Canvas/PowerupBar")->active());
   EXPECT_EQ(played("powerup"), 1);
   EXPECT_EQ(Log::count(LogLevel::Error), 0);
@@ -178,7 +179,7 @@ TEST_F(PowerUpPickupsTest, AShieldedNinjaTakesPickups) {
   load();
   powerup().isInvencible = true;
   powerup().StartTimeCounter(PlayerPowerup::kShield, ShieldPowerup::kDuration);
-  ASSERT_EQ(playerObject()->tag(), "PlayerImortal");
+  ASSERT_EQ(playerObject()->tag(), kPlayerImortalTag);
   ObjectRef pickup = place("CoinMagnetPickup", 2);
   ASSERT_TRUE(runUntilTaken(pickup));
   EXPECT_TRUE(powerup().CoinMagnet);
@@ -216,20 +217,20 @@ TEST_P(PowerUpPickupIntruderTest, PassesThroughAndLeavesThePickup) {
   for (int f = 0; f < kMaxFrames && intruder->position().x < beyond; ++f) rt_->frame();
   ASSERT_GE(intruder->position().x, beyond);
 
-  EXPECT_EQ(heard("Powerup"), 1) << "the intruder never touched the pickup";
+  EXPECT_EQ(heard(kPickupTag), 1) << "the intruder never touched the pickup";
   ASSERT_TRUE(pickup);
   EXPECT_FALSE(pickup->get<PowerUp>()->taken());
   for (auto flag : kFlags) EXPECT_FALSE(powerup().*flag);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_EQ(played("powerup"), 0);
   EXPECT_EQ(tagged("PickEffect"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pickups, PowerUpPickupIntruderTest,
-                         ::testing::Values(IntruderCase{"PlayerTagWithoutPlayerPart", "Player"},
-                                           IntruderCase{"ShieldTagWithoutPlayerPart", "PlayerImortal"},
-                                           IntruderCase{"Enemy", "Enemy"}, IntruderCase{"Shuriken", "Shuriken"},
+                         ::testing::Values(IntruderCase{"PlayerTagWithoutPlayerPart", kPlayerTag},
+                                           IntruderCase{"ShieldTagWithoutPlayerPart", kPlayerImortalTag},
+                                           IntruderCase{"Enemy", kEnemyTag}, IntruderCase{"Shuriken", kShurikenTag},
                                            IntruderCase{"Untagged", "Untagged"}),
                          [](const ::testing::TestParamInfo<IntruderCase>& p) { return std::string(p.param.name); });
 
@@ -268,7 +269,7 @@ TEST_F(PowerUpPickupsTest, AnyOfTheNinjasCollidersTakesAPickupOnce) {
 
     std::set<const Collider*> touching;
     for (const Heard& h : g_heard)
-      if (h.tag == "Powerup") touching.insert(h.own);
+      if (h.tag == kPickupTag) touching.insert(h.own);
     EXPECT_EQ(static_cast<int>(touching.size()), c.contacts);
     EXPECT_TRUE(powerup().canDoubleJump);
     EXPECT_EQ(played("powerup"), 1);
@@ -311,7 +312,7 @@ TEST_F(PowerUpPickupsTest, WithoutANinjaOnItsFirstFrameAPickupGivesNothing) {
   EXPECT_TRUE(pickup);
   EXPECT_FALSE(powerup().isInvencible);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_EQ(played("powerup"), 0);
   EXPECT_EQ(tagged("PickEffect"), 0);
 }

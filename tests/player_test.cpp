@@ -19,6 +19,8 @@
 
 #include "GameTest.h"
 #include "game/AudioManager.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "hud/UIManager.h"
 #include "animation/Animator.h"
 #include "core/Input.h"
@@ -145,7 +147,7 @@ TEST_F(PlayerTest, FirstFrameShowsTheSavedSkinAndHidesTheDeathScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "data");
-    if (c.saved) SaveStore::saveInt("SkinEscolhida", c.index);
+    if (c.saved) SaveStore::saveInt(kSkinKey, c.index);
     load();
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(shown(("Player/Skins/Skin" + std::to_string(i)).c_str()), i == c.shown) << "skin " << i;
@@ -315,7 +317,7 @@ TEST_F(PlayerTest, ThrowCreatesAShurikenAheadOfTheNinja) {
   down(Key::X);
   frames(1);
   const Vec3 at = playerObject()->position();
-  auto thrown = rt_->findAllWithTag("Shuriken");
+  auto thrown = rt_->findAllWithTag(kShurikenTag);
   ASSERT_EQ(thrown.size(), 1u);
   EXPECT_NEAR(thrown[0]->position().x, at.x + 0.5f, kNear);
   EXPECT_NEAR(thrown[0]->position().y, at.y, kNear);
@@ -345,7 +347,7 @@ TEST_F(PlayerTest, ThrowIsRefusedWhileCrouchingOrWithoutAmmunition) {
     frames(1);
     up(Key::X);
     frames(40);
-    EXPECT_EQ(tagged("Shuriken"), 0);
+    EXPECT_EQ(tagged(kShurikenTag), 0);
     EXPECT_EQ(playedStartingWith("shuriken"), 0);
     EXPECT_EQ(player().quantidadeShuriken, c.ammunition);
     EXPECT_FALSE(player().ResetShuriken);
@@ -412,7 +414,7 @@ TEST_F(PlayerTest, ThrowDuringPauseFreezesUntilTheGameGoesOn) {
   down(Key::X);
   frames(1);
   up(Key::X);
-  auto thrown = rt_->findAllWithTag("Shuriken");
+  auto thrown = rt_->findAllWithTag(kShurikenTag);
   ASSERT_EQ(thrown.size(), 1u);
   ObjectRef shuriken = thrown[0];
   const Vec3 at = shuriken->position();
@@ -421,7 +423,7 @@ TEST_F(PlayerTest, ThrowDuringPauseFreezesUntilTheGameGoesOn) {
   frames(1);
   up(Key::X);
   EXPECT_TRUE(player().ResetShuriken);
-  EXPECT_EQ(tagged("Shuriken"), 1);
+  EXPECT_EQ(tagged(kShurikenTag), 1);
   EXPECT_EQ(player().quantidadeShuriken, 4);
   ASSERT_TRUE(shuriken);
   EXPECT_EQ(shuriken->position().x, at.x);
@@ -457,9 +459,9 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
   if (c.shield) {
     powerup().isInvencible = true;
     powerup().StartTimeCounter(PlayerPowerup::kShield, 15);
-    ASSERT_EQ(playerObject()->tag(), "PlayerImortal");
+    ASSERT_EQ(playerObject()->tag(), kPlayerImortalTag);
   }
-  const bool projectile = std::string(c.other) == "DestroyShuriken";
+  const bool projectile = std::string(c.other) == kProjectileTag;
   ObjectRef parent;
   ObjectRef other;
   if (projectile) {
@@ -484,17 +486,17 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, PlayerContactTest,
-    ::testing::Values(ContactCase{"EnemyKills", false, "Enemy", true, true, false},
-                      ContactCase{"BarrelKills", false, "Barril", true, true, false},
-                      ContactCase{"ProjectileKillsAndGoesWhole", false, "DestroyShuriken", true, true, true},
-                      ContactCase{"ObstacleKills", false, "Obstaculo", true, false, false},
+    ::testing::Values(ContactCase{"EnemyKills", false, kEnemyTag, true, true, false},
+                      ContactCase{"BarrelKills", false, kBarrelTag, true, true, false},
+                      ContactCase{"ProjectileKillsAndGoesWhole", false, kProjectileTag, true, true, true},
+                      ContactCase{"ObstacleKills", false, kObstacleTag, true, false, false},
                       ContactCase{"UntaggedIsHarmless", false, "Untagged", false, false, false},
-                      ContactCase{"ShieldRemovesEnemy", true, "Enemy", false, true, false},
-                      ContactCase{"ShieldRemovesBarrel", true, "Barril", false, true, false},
-                      ContactCase{"ShieldRemovesOnlyProjectileCollider", true, "DestroyShuriken", false, true,
+                      ContactCase{"ShieldRemovesEnemy", true, kEnemyTag, false, true, false},
+                      ContactCase{"ShieldRemovesBarrel", true, kBarrelTag, false, true, false},
+                      ContactCase{"ShieldRemovesOnlyProjectileCollider", true, kProjectileTag, false, true,
                                   false},
-                      ContactCase{"ShieldDoesNotStopObstacle", true, "Obstaculo", true, false, false},
-                      ContactCase{"ShieldIgnoresOwnShuriken", true, "Shuriken", false, false, false}),
+                      ContactCase{"ShieldDoesNotStopObstacle", true, kObstacleTag, true, false, false},
+                      ContactCase{"ShieldIgnoresOwnShuriken", true, kShurikenTag, false, false, false}),
     [](const ::testing::TestParamInfo<ContactCase>& i) { return std::string(i.param.name); });
 
 // ---- Death -------------------------------------------------------------------
@@ -520,8 +522,8 @@ std::string fileValue(const std::string& path) {
 // death sequence runs once, in its order: sound, effect, death screen, the
 // run's coins into "Moedas", "recorde", the leaderboard, the ninja removed.
 TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
-  SaveStore::saveInt("Moedas", 100);
-  SaveStore::saveInt("recorde", 10);
+  SaveStore::saveInt(kCoinsKey, 100);
+  SaveStore::saveInt(kRecordKey, 10);
   load();
   for (int i = 0; i < 7; ++i) gm().CoinsPlayer();
   for (int f = 0; f < 2000 && gm().DistanciaPercorrida < 12; ++f) rt_->frame();
@@ -535,8 +537,8 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
                      shown("Canvas/Backdrop"), Log::contains("Add to leaderboard")});
     return true;
   });
-  ObjectRef enemy = drop("Hazard", "Enemy");
-  ObjectRef obstacle = drop("Hazard", "Obstaculo");
+  ObjectRef enemy = drop("Hazard", kEnemyTag);
+  ObjectRef obstacle = drop("Hazard", kObstacleTag);
   ObjectRef self = playerObject();
   ASSERT_TRUE(runUntilGone(self, kMaxFrames));
   SaveStore::setBeforeReplaceHook({});
@@ -552,8 +554,8 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
     EXPECT_FALSE(s.submitted);
   }
   EXPECT_TRUE(Log::contains("Add to leaderboard"));
-  EXPECT_EQ(SaveStore::loadInt("Moedas", 0), 107);
-  EXPECT_EQ(SaveStore::loadInt("recorde", 0), 12);
+  EXPECT_EQ(SaveStore::loadInt(kCoinsKey, 0), 107);
+  EXPECT_EQ(SaveStore::loadInt(kRecordKey, 0), 12);
   EXPECT_EQ(gm().QuantidadeCoins(), 107);
   EXPECT_EQ(playedStartingWith("death"), 1);
   EXPECT_FALSE(enemy);
@@ -566,7 +568,7 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
   EXPECT_EQ(tagged("DeathEffect"), 1);
   runFor(0.2);
   EXPECT_EQ(tagged("DeathEffect"), 0);
-  EXPECT_EQ(SaveStore::loadInt("Moedas", 0), 107);
+  EXPECT_EQ(SaveStore::loadInt(kCoinsKey, 0), 107);
 }
 
 // ---- Shuriken boxes ------------------------------------------------------------

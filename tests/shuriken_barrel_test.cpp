@@ -21,6 +21,7 @@
 #include "enemies/Shuriken.h"
 #include "core/Input.h"
 #include "core/Log.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "run/Player.h"
@@ -65,7 +66,7 @@ class ShurikenBarrelTest : public GameTest {
     rt_->input().keyDown(Key::X);
     rt_->frame();
     rt_->input().keyUp(Key::X);
-    return rt_->findWithTag("Shuriken");
+    return rt_->findWithTag(kShurikenTag);
   }
 };
 
@@ -242,7 +243,7 @@ TEST_P(BarrilShurikenTest, AShurikenSetsTheBarrelOff) {
   EXPECT_NEAR(e.y, at.y + Barril::kExplosionHeight, kNear);
   EXPECT_EQ(e.z, 0);
   EXPECT_EQ(tagged("HitEffect"), 0);
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
   EXPECT_EQ(Log::count(LogLevel::Error), 0);
 }
 
