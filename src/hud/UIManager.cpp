@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Log.h"
 #include "core/Runtime.h"
 
 namespace kage {

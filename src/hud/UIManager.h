@@ -77,7 +77,6 @@ class UIManager : public SceneSingleton<UIManager> {
 
  private:
   void playSound(const std::string& name);
-
 };
 
 }  // namespace kage

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "ui/Image.h"
-#include "core/Log.h"
 #include "core/Runtime.h"
 
 namespace kage {

@@ -49,8 +49,6 @@ class UIPowerup : public SceneSingleton<UIPowerup> {
   // Drains both halves by this frame's duration times `TimeDecrease` and
   // colours them for power-up `ID`.
   void DecreaseFillImage(float TimeDecrease, int ID);
-
-
 };
 
 }  // namespace kage

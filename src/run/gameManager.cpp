@@ -4,7 +4,6 @@
 
 #include "hud/UIManager.h"
 #include "render/Camera.h"
-#include "core/Log.h"
 #include "core/Runtime.h"
 #include "game/CappedAdd.h"
 #include "game/SavedKeys.h"
