@@ -59,9 +59,7 @@ class PowerupTest : public GameTest {
   }
 
   // Runs until `t` seconds of game time after the load settled.
-  void runUntil(double t, double dt = Time::kDefaultFrame) {
-    while (rt_->time().now() - t0_ < t - 1e-9) rt_->frame(dt);
-  }
+  void runUntil(double t, double dt = Time::kDefaultFrame) { GameTest::runUntil(t0_ + t, dt); }
   double now() const { return rt_->time().now() - t0_; }
 
   Player& player() const { return *playerObject()->get<Player>(); }
