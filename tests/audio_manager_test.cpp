@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "game/AudioManager.h"
 #include "audio/Audio.h"

@@ -21,7 +21,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "animation/Animator.h"
 #include "app/CommandLine.h"

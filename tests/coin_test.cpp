@@ -20,7 +20,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "game/Tags.h"
 #include "pickups/Coin.h"

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameTest.h"
+#include "core/Fields.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/BoxShuriken.h"
 #include "enemies/Enemy.h"
@@ -90,7 +91,7 @@ struct Contents {
 void countIn(Runtime& rt, const nlohmann::json& object, Contents& c) {
   if (object.contains("template")) {
     const Template* t = rt.templateNamed(object["template"].get<std::string>());
-    if (t) countIn(rt, t->root, c);
+    if (t) countIn(rt, *t->root, c);
   }
   for (const auto& component : object.value("components", nlohmann::json::array())) {
     const std::string type = component.value("type", "");
@@ -167,9 +168,9 @@ TEST_F(EndlessSoakTest, TenMinutesUnderAutoplayStayBounded) {
   std::set<std::string> blockNames;
   for (TemplateRef t : generator->TheBlockOfMap) {
     ASSERT_TRUE(t);
-    blockNames.insert(t->root.value("name", "Object"));
+    blockNames.insert(t->root->value("name", "Object"));
     Contents c;
-    countIn(rt, t->root, c);
+    countIn(rt, *t->root, c);
     most.coins = std::max(most.coins, c.coins);
     most.enemyPoints = std::max(most.enemyPoints, c.enemyPoints);
     most.powerupPoints = std::max(most.powerupPoints, c.powerupPoints);
@@ -659,7 +660,7 @@ TEST_P(EndlessBlockTest, JoinsClosesItsPitsAndFitsTheJump) {
     EXPECT_FALSE(point.list.empty()) << point.path;
     for (TemplateRef p : point.list) {
       ASSERT_TRUE(p) << point.path << " has an empty slot";
-      EXPECT_EQ(p->root.value("tag", ""), kPickupTag) << p->name << " would be placed again and again";
+      EXPECT_EQ(p->root->value("tag", ""), kPickupTag) << p->name << " would be placed again and again";
     }
   }
   EXPECT_EQ(Log::count(LogLevel::Error), 0);

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "enemies/Enemy.h"

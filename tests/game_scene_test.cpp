@@ -17,7 +17,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "game/SavedKeys.h"

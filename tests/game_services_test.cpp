@@ -5,6 +5,8 @@
 // and the ways to close it, and a file that is replaced whole or not at all.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <stdlib.h>
 
 #include <array>
@@ -24,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "ui/Button.h"
 #include "core/Clock.h"
 #include "services/GameServices.h"

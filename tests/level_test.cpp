@@ -15,7 +15,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "level/CameraController.h"
 #include "level/MapGenerator.h"

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/JumpEnemy.h"

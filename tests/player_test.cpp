@@ -16,7 +16,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "game/AudioManager.h"
 #include "game/SavedKeys.h"

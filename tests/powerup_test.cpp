@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <string>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "animation/Animator.h"
 #include "game/Tags.h"

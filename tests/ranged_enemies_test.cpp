@@ -19,7 +19,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/EnemyMago.h"
 #include "enemies/EnemyShurikenMove.h"

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "game/SavedKeys.h"
 #include "game/Tags.h"

@@ -15,7 +15,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "services/SaveStore.h"

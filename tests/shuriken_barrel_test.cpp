@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/Barril.h"
 #include "enemies/Enemy.h"

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "game/Tags.h"
 #include "level/SpawnEnemysTeste.h"
@@ -42,7 +43,8 @@ constexpr double kPickupLifetime = 15;
 // can give its list.
 Template spawnPoint(const char* type, const char* listField, json list) {
   json component = {{"type", type}, {listField, std::move(list)}};
-  return Template{std::string("SpawnPoint"), fs::path(), json{{"name", "SpawnPoint"}, {"components", {component}}}};
+  return Template{std::string("SpawnPoint"), fs::path(),
+                  std::make_shared<const json>(json{{"name", "SpawnPoint"}, {"components", {component}}})};
 }
 Template enemyPoint(json list) { return spawnPoint("SpawnEnemysTeste", "Enemy", std::move(list)); }
 Template powerupPoint(json list) { return spawnPoint("SpawnPoweup", "PowerUp", std::move(list)); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include "ui/Button.h"
 #include "core/Fields.h"

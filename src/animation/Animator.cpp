@@ -4,7 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Log.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
@@ -119,7 +121,8 @@ void Codec<AnimatorState>::load(AnimatorState& v, const Json& j, const LoadConte
   }
 }
 
-Json Codec<AnimatorState>::save(const AnimatorState& v) {
+void Codec<AnimatorState>::save(const AnimatorState& v, Json& out) {
+  out = [&]() -> Json {
   Json j = Json::object();
   j["name"] = v.name;
   j["frames"] = v.frames;
@@ -127,11 +130,12 @@ Json Codec<AnimatorState>::save(const AnimatorState& v) {
   j["loop"] = v.loop;
   if (v.collider) {
     Json c = Json::object();
-    c["size"] = Codec<Vec2>::save(v.collider->size);
-    c["offset"] = Codec<Vec2>::save(v.collider->offset);
+    c["size"] = toJson(v.collider->size);
+    c["offset"] = toJson(v.collider->offset);
     j["collider"] = c;
   }
   return j;
+}();
 }
 
 void Codec<AnimatorTransition>::load(AnimatorTransition& v, const Json& j, const LoadContext& ctx) {
@@ -174,7 +178,8 @@ void Codec<AnimatorTransition>::load(AnimatorTransition& v, const Json& j, const
   }
 }
 
-Json Codec<AnimatorTransition>::save(const AnimatorTransition& v) {
+void Codec<AnimatorTransition>::save(const AnimatorTransition& v, Json& out) {
+  out = [&]() -> Json {
   Json j = Json::object();
   j["from"] = v.from;
   j["to"] = v.to;
@@ -186,6 +191,7 @@ Json Codec<AnimatorTransition>::save(const AnimatorTransition& v) {
   if (!v.trigger.empty()) j["trigger"] = v.trigger;
   if (v.after) j["after"] = *v.after;
   return j;
+}();
 }
 
 void Codec<AnimatorParameters>::load(AnimatorParameters& v, const Json& j, const LoadContext& ctx) {
@@ -203,10 +209,12 @@ void Codec<AnimatorParameters>::load(AnimatorParameters& v, const Json& j, const
   }
 }
 
-Json Codec<AnimatorParameters>::save(const AnimatorParameters& v) {
+void Codec<AnimatorParameters>::save(const AnimatorParameters& v, Json& out) {
+  out = [&]() -> Json {
   Json j = Json::object();
   for (auto& p : v.values) j[p.name] = p.value;
   return j;
+}();
 }
 
 void Animator::describe(Fields<Animator>& f) {

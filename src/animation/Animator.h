@@ -1,3 +1,6 @@
+// Layer animation/: state machines of sprite frames and collider poses.
+// Uses core/ and physics/.
+//
 // Animation: a small state machine driven by named boolean parameters and
 // triggers. Each state shows a flip-book of sprite frames and may reshape
 // the object's box collider (the crouched pose really ducks).
@@ -69,7 +72,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 #include "core/Ref.h"
 
@@ -121,17 +124,17 @@ struct AnimatorParameters {
 template <>
 struct Codec<AnimatorState> {
   static void load(AnimatorState& v, const Json& j, const LoadContext& ctx);
-  static Json save(const AnimatorState& v);
+  static void save(const AnimatorState& v, Json& out);
 };
 template <>
 struct Codec<AnimatorTransition> {
   static void load(AnimatorTransition& v, const Json& j, const LoadContext& ctx);
-  static Json save(const AnimatorTransition& v);
+  static void save(const AnimatorTransition& v, Json& out);
 };
 template <>
 struct Codec<AnimatorParameters> {
   static void load(AnimatorParameters& v, const Json& j, const LoadContext& ctx);
-  static Json save(const AnimatorParameters& v);
+  static void save(const AnimatorParameters& v, Json& out);
 };
 
 class Animator;
@@ -242,7 +245,7 @@ struct Codec<AnimatorField<V>> {
     Codec<V>::load(v, j, ctx);
     f.owner->accept(f, std::move(v));
   }
-  static Json save(const AnimatorField<V>& f) { return Codec<V>::save(f.value); }
+  static void save(const AnimatorField<V>& f, Json& out) { Codec<V>::save(f.value, out); }
 };
 
 }  // namespace kage

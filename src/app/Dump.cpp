@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <nlohmann/json.hpp>
 
 #include "core/Fields.h"
 #include "core/Input.h"
@@ -20,7 +21,7 @@ DumpJson point(Vec3 p) { return DumpJson::array({p.x, p.y, p.z}); }
 DumpJson componentSnapshot(const Component& c) {
   DumpJson fields = DumpJson::object();
   for (const FieldInfo& f : c.type().fields) {
-    if (!f.save) continue;
+    if (!f.saver) continue;
     try {
       fields[f.name] = DumpJson(f.save(c));
     } catch (const std::exception&) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <nlohmann/json.hpp>
 
 #include "core/Fields.h"
 #include "core/Log.h"

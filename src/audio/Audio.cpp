@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/View.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
@@ -262,6 +264,10 @@ void Codec<const AudioClip*>::load(const AudioClip*& v, const Json& j, const Loa
   } catch (const ClipError& e) {
     throw FieldError(e.what());
   }
+}
+
+void Codec<const AudioClip*>::save(const AudioClip* const& v, Json& out) {
+  out = v ? Json(v->name()) : Json(nullptr);
 }
 
 // ---- Output --------------------------------------------------------------

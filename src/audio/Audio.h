@@ -1,3 +1,6 @@
+// Layer audio/: the OpenAL Soft device, clips, sources and synthesis.
+// Uses core/ only (sounds are heard from core/View.h's main view).
+//
 // Audio: clips, sources, one-shots and the listener, on OpenAL Soft.
 //
 //   Audio::start(Audio::Mode::Device);             // once, at start-up
@@ -39,7 +42,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 
 namespace kage {
@@ -178,7 +181,7 @@ class AudioSource : public Component {
 template <>
 struct Codec<const AudioClip*> {
   static void load(const AudioClip*& v, const Json& j, const LoadContext& ctx);
-  static Json save(const AudioClip* v) { return v ? Json(v->name()) : Json(nullptr); }
+  static void save(const AudioClip* const& v, Json& out);
 };
 
 }  // namespace kage

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <nlohmann/json.hpp>
 
 namespace kage {
 namespace {

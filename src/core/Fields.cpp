@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Runtime.h"
 
 namespace kage {
@@ -121,28 +123,17 @@ void Codec<LayerMask>::load(LayerMask& v, const Json& j, const LoadContext& ctx)
   }
 }
 
-Json Codec<LayerMask>::save(LayerMask v) {
-  Json out = Json::array();
+void Codec<LayerMask>::save(const LayerMask& v, Json& out) {
+  out = Json::array();
   for (int i = 0; i < 32; ++i)
     if (v.has(i)) out.push_back(layerName(i));
-  return out;
 }
 
 void Codec<ObjectRef>::load(ObjectRef& v, const Json& j, const LoadContext& ctx) {
-  if (j.is_null()) {
-    v = ObjectRef();
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected an object path, got " + describeJson(j));
-  Object* o = ctx.object(j.get<std::string>());
-  if (!o) throw FieldError("no object " + j.dump() + " here");
-  v = ObjectRef(o);
+  v = ObjectRef(codec::loadObject(j, ctx));
 }
 
-Json Codec<ObjectRef>::save(const ObjectRef& v) {
-  Object* o = v.get();
-  return o ? Json(o->path()) : Json(nullptr);
-}
+void Codec<ObjectRef>::save(const ObjectRef& v, Json& out) { codec::saveObject(v.get(), out); }
 
 void Codec<TemplateRef>::load(TemplateRef& v, const Json& j, const LoadContext& ctx) {
   if (j.is_null()) {
@@ -154,6 +145,69 @@ void Codec<TemplateRef>::load(TemplateRef& v, const Json& j, const LoadContext& 
   if (!t) throw FieldError("no template " + j.dump() + " in templates/");
   v = TemplateRef(t);
 }
+
+void Codec<int>::save(const int& v, Json& out) { out = v; }
+void Codec<float>::save(const float& v, Json& out) { out = v; }
+void Codec<double>::save(const double& v, Json& out) { out = v; }
+void Codec<bool>::save(const bool& v, Json& out) { out = v; }
+void Codec<std::string>::save(const std::string& v, Json& out) { out = v; }
+void Codec<Vec2>::save(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+void Codec<Vec3>::save(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+void Codec<Color>::save(const Color& v, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
+void Codec<TemplateRef>::save(const TemplateRef& v, Json& out) { out = v ? Json(v->name) : Json(nullptr); }
+void Codec<Json>::load(Json& v, const Json& j, const LoadContext&) { v = j; }
+void Codec<Json>::save(const Json& v, Json& out) { out = v; }
+
+Json FieldInfo::save(const Component& c) const {
+  Json out;
+  saver(c, out);
+  return out;
+}
+
+namespace codec {
+
+Object* loadObject(const Json& j, const LoadContext& ctx) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) throw FieldError("expected an object path, got " + describeJson(j));
+  Object* o = ctx.object(j.get<std::string>());
+  if (!o) throw FieldError("no object " + j.dump() + " here");
+  return o;
+}
+
+void missingComponent(const Object& o, const std::string& type) {
+  throw FieldError("object \"" + o.path() + "\" has no " + type);
+}
+
+void saveObject(const Object* o, Json& out) { out = o ? Json(o->path()) : Json(nullptr); }
+
+std::size_t listSize(const Json& j) {
+  if (!j.is_array()) throw FieldError("expected a list, got " + describeJson(j));
+  return j.size();
+}
+
+const Json& listItem(const Json& j, std::size_t i) { return j[i]; }
+
+void startList(Json& out) { out = Json::array(); }
+
+Json& appendItem(Json& out) {
+  out.push_back(nullptr);
+  return out.back();
+}
+
+std::size_t loadName(const Json& j, const std::vector<std::string>& names) {
+  if (j.is_string())
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == j.get<std::string>()) return i;
+  std::string allowed;
+  for (auto& n : names) allowed += (allowed.empty() ? "\"" : ", \"") + n + "\"";
+  throw FieldError("expected one of " + allowed + ", got " + describeJson(j));
+}
+
+void saveName(const std::string* name, Json& out) { out = name ? Json(*name) : Json(nullptr); }
+
+std::string componentTypeName(const ComponentType& type) { return type.name; }
+
+}  // namespace codec
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "core/Input.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/Fields.h"
 
 namespace kage {

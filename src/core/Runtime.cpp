@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <nlohmann/json.hpp>
 
 #include "core/Fields.h"
 #include "core/Log.h"
@@ -239,7 +240,7 @@ const Template* Runtime::loadTemplate(std::string_view name) {
   auto t = std::make_unique<Template>();
   t->name = std::string(name);
   t->file = file;
-  t->root = readJsonFile(file);
+  t->root = std::make_shared<const nlohmann::json>(readJsonFile(file));
   return templates_.emplace(std::string(name), std::move(t)).first->second.get();
 }
 

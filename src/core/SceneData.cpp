@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "core/Runtime.h"
 
@@ -75,7 +76,7 @@ Object& SceneBuilder::buildTemplate(const Template& t) {
   auto& scope = *scopes_.emplace_back(std::make_unique<Scope>());
   scope.runtime = &runtime_;
   scope.file = t.file;
-  Object& root = build(t.root, nullptr, scope);
+  Object& root = build(*t.root, nullptr, scope);
   scope.templateRoot = &root;
   loadPending();
   return root;
@@ -171,7 +172,7 @@ Object& SceneBuilder::buildFromTemplate(const json& spec, Object* parent, Scope&
   auto& inner = *scopes_.emplace_back(std::make_unique<Scope>());
   inner.runtime = &runtime_;
   inner.file = t->file;
-  Object& root = build(t->root, parent, inner);
+  Object& root = build(*t->root, parent, inner);
   inner.templateRoot = &root;
   here = where(scope, root);
 
@@ -220,7 +221,7 @@ void SceneBuilder::applyComponents(Object& o, const json& list, Scope& scope, bo
       if (key == "type") continue;
       const FieldInfo* f = type->field(key);
       if (!f) throw SceneDataError(here + ": component \"" + typeName + "\": unknown field \"" + key + "\"");
-      if (!f->sceneData || !f->load)
+      if (!f->sceneData || !f->loader)
         throw SceneDataError(here + ": component \"" + typeName + "\": field \"" + key +
                              "\" is kept by the game and cannot be set in scene data");
       pending_.push_back({c, f, &value, &scope, &o});

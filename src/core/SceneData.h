@@ -37,6 +37,7 @@
 
 #include "core/Fields.h"
 
+
 namespace kage {
 
 struct SceneDataError : std::runtime_error {

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kage {
 
+// Read once by the runtime, which keeps it for as long as it runs.
 struct Template {
   std::string name;
   std::filesystem::path file;
-  nlohmann::json root;  // one object, as a scene's "objects" entries are written
+  std::shared_ptr<const nlohmann::json> root;  // one object, as a scene's "objects" entries are written
 };
 
 // What a template field holds: the template, or nothing.

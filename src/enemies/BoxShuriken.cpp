@@ -1,5 +1,6 @@
 #include "enemies/BoxShuriken.h"
 
+#include "core/Fields.h"
 #include "game/AudioManager.h"
 #include "enemies/Enemy.h"
 #include "physics/Physics.h"

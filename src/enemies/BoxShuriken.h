@@ -16,7 +16,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 

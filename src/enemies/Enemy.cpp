@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Fields.h"
 #include "game/AudioManager.h"
 #include "enemies/BoxShuriken.h"
 #include "physics/Physics.h"

@@ -27,7 +27,6 @@
 // Complete here: subclasses list the registry reference in their own tables.
 #include "game/AudioManager.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "run/Player.h"

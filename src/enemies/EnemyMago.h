@@ -17,7 +17,6 @@
 #include <array>
 
 #include "enemies/Enemy.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Template.h"

@@ -1,5 +1,6 @@
 #include "enemies/EnemyShurikenMove.h"
 
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Fields.h"
 #include "game/AudioManager.h"
 #include "animation/Animator.h"
 #include "physics/Physics.h"

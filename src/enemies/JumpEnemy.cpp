@@ -1,6 +1,7 @@
 #include "enemies/JumpEnemy.h"
 
 #include "animation/Animator.h"
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 

@@ -1,5 +1,6 @@
 #include "enemies/PowerMageEnemy.h"
 
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 

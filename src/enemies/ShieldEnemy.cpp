@@ -1,5 +1,6 @@
 #include "enemies/ShieldEnemy.h"
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {

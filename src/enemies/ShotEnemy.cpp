@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animation/Animator.h"
+#include "core/Fields.h"
 #include "core/Runtime.h"
 #include "run/Player.h"
 

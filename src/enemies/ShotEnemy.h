@@ -16,7 +16,6 @@
 #pragma once
 
 #include "enemies/Enemy.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Template.h"

@@ -1,5 +1,6 @@
 #include "enemies/Shuriken.h"
 
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "game/Tags.h"

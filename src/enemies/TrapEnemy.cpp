@@ -1,5 +1,6 @@
 #include "enemies/TrapEnemy.h"
 
+#include "core/Fields.h"
 #include "physics/Physics.h"
 
 namespace kage {

@@ -1,7 +1,9 @@
 #include "game/AudioManager.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "game/SavedKeys.h"
@@ -56,12 +58,14 @@ void Codec<Sound>::load(Sound& v, const Json& j, const LoadContext& ctx) {
   }
 }
 
-Json Codec<Sound>::save(const Sound& v) {
+void Codec<Sound>::save(const Sound& v, Json& out) {
+  out = [&]() -> Json {
   return {{"name", v.name},
-          {"clip", Codec<const AudioClip*>::save(v.clip)},
+          {"clip", toJson(v.clip)},
           {"volume", v.volume},
           {"pitch", v.pitch},
           {"loop", v.loop}};
+}();
 }
 
 void AudioManager::describe(Fields<AudioManager>& f) {

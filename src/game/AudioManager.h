@@ -21,7 +21,7 @@
 
 #include "audio/Audio.h"
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Ref.h"
 
 namespace kage {
@@ -39,7 +39,7 @@ struct Sound {
 template <>
 struct Codec<Sound> {
   static void load(Sound& v, const Json& j, const LoadContext& ctx);
-  static Json save(const Sound& v);
+  static void save(const Sound& v, Json& out);
 };
 
 class AudioManager : public Component {

@@ -1,5 +1,6 @@
 #include "game/PlayGamesScript.h"
 
+#include "core/Fields.h"
 #include "services/GameServices.h"
 #include "core/Log.h"
 

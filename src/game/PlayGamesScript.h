@@ -17,7 +17,6 @@
 #include <string>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 
 namespace kage {
 

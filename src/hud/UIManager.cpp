@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {

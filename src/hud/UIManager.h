@@ -31,7 +31,6 @@
 
 #include "game/AudioManager.h"
 #include "game/SceneSingleton.h"
-#include "core/Fields.h"
 #include "ui/Label.h"
 #include "core/Ref.h"
 

@@ -1,5 +1,6 @@
 #include "level/CameraController.h"
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 #include "run/Player.h"
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/Ref.h"
 

@@ -1,5 +1,6 @@
 #include "level/MapGenerator.h"
 
+#include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Runtime.h"

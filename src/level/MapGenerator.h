@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 

@@ -1,5 +1,6 @@
 #include "level/PlatformeDestroyer.h"
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 
 namespace kage {

@@ -1,5 +1,6 @@
 #include "level/SpawnEnemysTeste.h"
 
+#include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/Template.h"
 

@@ -1,5 +1,6 @@
 #include "level/SpawnPoweup.h"
 
+#include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "game/Tags.h"

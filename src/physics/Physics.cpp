@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include <box2d/box2d.h>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {
@@ -346,8 +348,8 @@ void Body::describe(Fields<Body>& f) {
       .field("fixedRotation", &Body::fixedRotation)
       .field("initialVelocity", &Body::initialVelocity)
       .field("initialAngularVelocity", &Body::initialAngularVelocity)
-      .state("velocity", [](const Body& b) { return Codec<Vec2>::save(b.velocity()); })
-      .state("angularVelocity", [](const Body& b) { return Json(b.angularVelocity()); });
+      .state("velocity", [](const Body& b) { return b.velocity(); })
+      .state("angularVelocity", [](const Body& b) { return b.angularVelocity(); });
 }
 KAGE_REGISTER(Body)
 

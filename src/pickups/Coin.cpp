@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "audio/Audio.h"
+#include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Random.h"
 #include "core/Runtime.h"

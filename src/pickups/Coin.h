@@ -22,15 +22,14 @@
 
 #include <vector>
 
-#include "audio/Audio.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Template.h"
 
 namespace kage {
 
+class AudioClip;
 class PlayerPowerup;
 
 class Coin : public Component {

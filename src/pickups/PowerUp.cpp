@@ -1,5 +1,6 @@
 #include "pickups/PowerUp.h"
 
+#include "core/Fields.h"
 #include "game/AudioManager.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"

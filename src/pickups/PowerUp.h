@@ -33,7 +33,6 @@
 // Complete here: subclasses list these references in their own tables.
 #include "game/AudioManager.h"
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 #include "run/PlayerPowerup.h"

@@ -1,5 +1,6 @@
 #include "render/Camera.h"
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/View.h"
 #include "render/Render.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 
@@ -28,8 +30,10 @@ void Codec<OptionalColor>::load(OptionalColor& v, const Json& j, const LoadConte
   v.value = c;
 }
 
-Json Codec<OptionalColor>::save(const OptionalColor& v) {
-  return v.value ? Codec<Color>::save(*v.value) : Json(nullptr);
+void Codec<OptionalColor>::save(const OptionalColor& v, Json& out) {
+  out = [&]() -> Json {
+  return v.value ? toJson(*v.value) : Json(nullptr);
+}();
 }
 
 void ParticleBurst::describe(Fields<ParticleBurst>& f) {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 #include "render/Render.h"
 
@@ -42,7 +42,7 @@ struct OptionalColor {
 template <>
 struct Codec<OptionalColor> {
   static void load(OptionalColor& v, const Json& j, const LoadContext& ctx);
-  static Json save(const OptionalColor& v);
+  static void save(const OptionalColor& v, Json& out);
 };
 
 enum class ParticleShape { Square, Circle };

@@ -228,6 +228,24 @@ void Renderer::fillCircle(Vec2 centre, float radius, Color color) {
   SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
 
+void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, bool fromRight, Color tint) {
+  // The source is cut as much as the destination.
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw <= 0) return;
+  SDL_Rect src;
+  src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * fill)));
+  src.h = th;
+  src.x = fromRight ? tw - src.w : 0;
+  src.y = 0;
+  const Rect to = canvas_.toWindow(canvasRect);
+  const SDL_FRect dst{to.x, to.y, to.w, to.h};
+  const auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(t, channel(tint.r), channel(tint.g), channel(tint.b));
+  SDL_SetTextureAlphaMod(t, channel(tint.a));
+  SDL_RenderCopyF(sdl_, t, &src, &dst);
+}
+
 void Renderer::drawTexture(SDL_Texture* t, Rect r, Color tint, float fillAmount, bool flipX, float angle,
                            bool flipY) {
   const float fill = std::isnan(fillAmount) ? 0 : std::clamp(fillAmount, 0.0f, 1.0f);

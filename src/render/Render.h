@@ -1,3 +1,6 @@
+// Layer render/: camera, sprites, particles, text, screenshots; the only
+// layer (with audio/ and app/) that includes SDL. Uses core/ and animation/.
+//
 // Drawing: the reference canvas, the renderer every drawing part goes
 // through, and the frame's render pass.
 //
@@ -28,9 +31,12 @@
 #include <tuple>
 #include <vector>
 
-#include <SDL.h>
-
 #include "core/Math.h"
+
+// SDL's types, only pointed at here: Render.cpp has SDL itself.
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace kage {
 
@@ -113,6 +119,10 @@ class Renderer {
   // an image without a sprite still shows as a coloured block.
   void drawTexture(SDL_Texture* t, Rect canvasRect, Color tint = {}, float fillAmount = 1,
                    bool flipX = false, float angleDegrees = 0, bool flipY = false);
+
+  // Draws the share `fill` (0..1) of a texture's width, its left part or
+  // its right part, into a canvas rect, tinted.
+  void drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, bool fromRight, Color tint);
 
   // Restricts drawing to a canvas rect (intersected with the one in force)
   // until the matching popClip().

@@ -1,5 +1,6 @@
 #include "render/Screenshot.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include "render/Render.h"
@@ -7,6 +8,9 @@
 #include "render/Text.h"
 
 namespace kage {
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
 namespace {
 
 // A frame bigger than this is a slip in the arguments, not a screenshot.

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include <SDL.h>
+struct SDL_Surface;
 
 namespace kage {
 
 class Runtime;
 
 struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  void operator()(SDL_Surface* s) const;
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 

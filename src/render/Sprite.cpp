@@ -1,8 +1,10 @@
 #include "render/Sprite.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "animation/Animator.h"
+#include "core/Fields.h"
 
 namespace kage {
 

@@ -1,11 +1,15 @@
 #include "render/Text.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "core/Log.h"
 #include "core/Runtime.h"

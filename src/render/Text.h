@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _TTF_Font;  // SDL2_ttf's own name for its font type
+using TTF_Font = _TTF_Font;
 
 namespace kage {
 

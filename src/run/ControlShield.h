@@ -7,7 +7,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 
 namespace kage {

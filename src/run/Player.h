@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/Ref.h"
 #include "core/Routine.h"

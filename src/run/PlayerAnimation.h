@@ -6,7 +6,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 
 namespace kage {

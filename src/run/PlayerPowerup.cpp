@@ -1,5 +1,6 @@
 #include "run/PlayerPowerup.h"
 
+#include "core/Fields.h"
 #include "core/Input.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"

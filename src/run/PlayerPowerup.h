@@ -18,7 +18,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
 

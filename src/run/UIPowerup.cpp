@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/Fields.h"
 #include "ui/Image.h"
 #include "core/Runtime.h"
 

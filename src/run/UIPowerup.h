@@ -18,7 +18,6 @@
 #pragma once
 
 #include "game/SceneSingleton.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "core/Ref.h"
 

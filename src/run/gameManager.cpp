@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Fields.h"
 #include "hud/UIManager.h"
 #include "render/Camera.h"
 #include "core/Runtime.h"

@@ -28,7 +28,6 @@
 #pragma once
 
 #include "game/SceneSingleton.h"
-#include "core/Fields.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "ui/Button.h"
 #include "core/Clock.h"
 #include "core/Input.h"

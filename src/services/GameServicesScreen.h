@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "services/GameServices.h"
 #include "render/Render.h"
 #include "render/Text.h"

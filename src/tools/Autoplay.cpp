@@ -4,7 +4,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "enemies/Enemy.h"
 #include "enemies/JumpEnemy.h"
 #include "enemies/Shuriken.h"
@@ -105,9 +107,9 @@ bool worldBox(const Collider& c, Autoplay::Box& out) {
 // Half the height of what the ninja throws, from its template's first
 // collider (its own scale is not changed by the throw).
 float shurikenSize(const TemplateRef& t) {
-  if (!t || !t->root.is_object()) return 0;
-  auto list = t->root.find("components");
-  if (list == t->root.end() || !list->is_array()) return 0;
+  if (!t || !t->root->is_object()) return 0;
+  auto list = t->root->find("components");
+  if (list == t->root->end() || !list->is_array()) return 0;
   for (const auto& c : *list) {
     if (!c.is_object()) continue;
     const std::string type = c.value("type", "");

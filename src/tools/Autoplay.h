@@ -1,3 +1,6 @@
+// Layer tools/: helpers for watching, soaking and benchmarking. Uses every
+// layer and the game's components.
+//
 // Autoplay: the ninja plays itself, through the same keys a player presses,
 // so that long runs can be watched, soaked and benchmarked (`kage
 // --autoplay`, in the window or headless). Without that option it does
@@ -54,7 +57,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Input.h"
 #include "core/Math.h"
 #include "core/Ref.h"

@@ -1,5 +1,6 @@
 #include "tools/Sandbox.h"
 
+#include "core/Fields.h"
 #include "ui/Image.h"
 #include "core/Runtime.h"
 

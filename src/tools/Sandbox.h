@@ -9,7 +9,6 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/Fields.h"
 
 namespace kage {
 

@@ -1,7 +1,9 @@
 #include "ui/Button.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "ui/Image.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
@@ -78,17 +80,16 @@ void Codec<ButtonBinding>::load(ButtonBinding& v, const Json& j, const LoadConte
     throw FieldError("operation " + inQuotes(v.operation) + " of " + v.component + " takes an argument: give it as \"argument\"");
   if (!op->takesArgument && given)
     throw FieldError("operation " + inQuotes(v.operation) + " of " + v.component + " takes no argument");
-  if (given) v.argument = j["argument"];
+  v.argument = given ? std::make_shared<const Json>(j["argument"]) : nullptr;
   v.target = Ref<Component>(target);
   v.call = op;
 }
 
-Json Codec<ButtonBinding>::save(const ButtonBinding& v) {
-  Json out = {{"object", v.target ? v.target->object().path() : v.object},
-              {"component", v.component},
-              {"operation", v.operation}};
-  if (!v.argument.is_null()) out["argument"] = v.argument;
-  return out;
+void Codec<ButtonBinding>::save(const ButtonBinding& v, Json& out) {
+  out = {{"object", v.target ? v.target->object().path() : v.object},
+         {"component", v.component},
+         {"operation", v.operation}};
+  if (v.argument) out["argument"] = *v.argument;
 }
 
 void Button::describe(Fields<Button>& f) {
@@ -113,7 +114,7 @@ bool Button::click() {
       continue;
     }
     try {
-      b.call->call(*target, b.argument, &scene);
+      b.call->call(*target, b.argument ? *b.argument : Json(), &scene);
     } catch (const std::exception& e) {
       Log::error("Button " + inQuotes(object().path()) + ": " + what + " failed: " + e.what());
     }

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Input.h"
 #include "core/Math.h"
 #include "core/Ref.h"
@@ -43,11 +43,13 @@
 
 namespace kage {
 
+struct OperationInfo;
+
 struct ButtonBinding {
   std::string object;     // the path as written
   std::string component;  // the type name as written
   std::string operation;
-  Json argument;          // null when the operation takes none
+  std::shared_ptr<const Json> argument;  // none when the operation takes none
   Ref<Component> target;
   const OperationInfo* call = nullptr;
 };
@@ -55,7 +57,7 @@ struct ButtonBinding {
 template <>
 struct Codec<ButtonBinding> {
   static void load(ButtonBinding& v, const Json& j, const LoadContext& ctx);
-  static Json save(const ButtonBinding& v);
+  static void save(const ButtonBinding& v, Json& out);
 };
 
 class Button : public Component, public UiDrawable, public Clickable {

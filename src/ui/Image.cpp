@@ -1,14 +1,15 @@
 #include "ui/Image.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
+#include "core/Fields.h"
 #include "ui/Widget.h"
 
 namespace kage {
 namespace {
-
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Rect cut(Rect rect, float fill, FillOrigin origin) {
   Rect shown = rect;
@@ -29,6 +30,8 @@ void Codec<Fraction>::load(Fraction& v, const Json& j, const LoadContext& ctx) {
   Codec<float>::load(raw, j, ctx);
   v.value = Fraction::clamp(raw);
 }
+
+void Codec<Fraction>::save(const Fraction& v, Json& out) { out = v.value; }
 
 void Image::describe(Fields<Image>& f) {
   f.field("sprite", &Image::sprite)
@@ -60,20 +63,7 @@ void drawImage(Renderer& r, std::string_view sprite, Rect rect, Color tint, floa
     r.drawTexture(texture, rect, tint);
     return;
   }
-  // A part of the sprite: cut the source as much as the destination.
-  int tw = 0, th = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0) return;
-  SDL_Rect src;
-  src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * fill)));
-  src.h = th;
-  src.x = origin == FillOrigin::Right ? tw - src.w : 0;
-  src.y = 0;
-  const Rect to = r.canvas().toWindow(shown);
-  const SDL_FRect dst{to.x, to.y, to.w, to.h};
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(texture, channel(tint.r), channel(tint.g), channel(tint.b));
-  SDL_SetTextureAlphaMod(texture, channel(tint.a));
-  SDL_RenderCopyF(r.sdl(), texture, &src, &dst);
+  r.drawTextureSlice(texture, shown, fill, origin == FillOrigin::Right, tint);
 }
 
 KAGE_REGISTER(Image)

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 #include "render/Render.h"
 
@@ -36,7 +36,7 @@ struct Fraction {
 template <>
 struct Codec<Fraction> {
   static void load(Fraction& v, const Json& j, const LoadContext& ctx);
-  static Json save(const Fraction& v) { return v.value; }
+  static void save(const Fraction& v, Json& out);
 };
 
 class Image : public Component, public UiDrawable {

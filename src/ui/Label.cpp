@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Fields.h"
 #include "ui/Widget.h"
 
 namespace kage {

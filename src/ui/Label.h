@@ -20,7 +20,6 @@
 #include <utility>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "render/Render.h"
 #include "render/Text.h"

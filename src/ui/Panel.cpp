@@ -1,5 +1,6 @@
 #include "ui/Panel.h"
 
+#include "core/Fields.h"
 #include "ui/Image.h"
 #include "ui/Widget.h"
 

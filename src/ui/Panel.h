@@ -20,7 +20,6 @@
 #include <string>
 
 #include "core/Component.h"
-#include "core/Fields.h"
 #include "core/Math.h"
 #include "render/Render.h"
 

@@ -1,6 +1,9 @@
 #include "ui/Widget.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/Fields.h"
 
 namespace kage {
 namespace {
@@ -39,7 +42,9 @@ void Codec<Pivot>::load(Pivot& v, const Json& j, const LoadContext& ctx) {
   v.point = p;
 }
 
-Json Codec<Pivot>::save(const Pivot& v) { return v.point ? Codec<Vec2>::save(*v.point) : Json(nullptr); }
+void Codec<Pivot>::save(const Pivot& v, Json& out) {
+  out = [&]() -> Json { return v.point ? toJson(*v.point) : Json(nullptr); }();
+}
 
 void Widget::describe(Fields<Widget>& f) {
   f.field("anchor", &Widget::anchor,

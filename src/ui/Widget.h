@@ -37,7 +37,7 @@
 #include <optional>
 
 #include "core/Component.h"
-#include "core/Fields.h"
+#include "core/Codec.h"
 #include "core/Math.h"
 #include "render/Render.h"
 
@@ -56,7 +56,7 @@ struct Pivot {
 template <>
 struct Codec<Pivot> {
   static void load(Pivot& v, const Json& j, const LoadContext& ctx);
-  static Json save(const Pivot& v);
+  static void save(const Pivot& v, Json& out);
 };
 
 class Widget : public Component {
