@@ -1,4 +1,4 @@
-// The tags the game's code looks for. Scene data and templates set them on
+// The tags the game's code looks for, and the ninja's object name. Scene data and templates set them on
 // their objects ("tag": "Enemy"); the code compares and searches with these
 // names only, never with a spelled-out string.
 //
@@ -22,6 +22,9 @@ inline constexpr const char* kProjectileTag = "DestroyShuriken";
 inline constexpr const char* kBoxTag = "BoxShuriken";
 // The ninja's own thrown shuriken.
 inline constexpr const char* kShurikenTag = "Shuriken";
+
+// The ninja's object, which components look up by name.
+inline constexpr const char* kPlayerName = "Player";
 
 // A power-up pickup lying in the level.
 inline constexpr const char* kPickupTag = "Powerup";

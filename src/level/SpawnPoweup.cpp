@@ -9,7 +9,6 @@
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
 
 }  // namespace
 

@@ -22,7 +22,6 @@ constexpr float kPickVolume = 0.5f;
 constexpr int kPickSoundChoices = 2;
 constexpr double kCollectResetDelay = 0.2;
 
-constexpr const char* kPlayerName = "Player";
 
 // A straight step of at most `maxStep` from `from` toward `to`; a step that
 // would reach or pass the target lands on it.

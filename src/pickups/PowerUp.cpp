@@ -11,7 +11,6 @@
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
 constexpr const char* kPowerupSound = "PowerupSound";
 
 }  // namespace
