@@ -7,11 +7,6 @@
 #include "run/PlayerPowerup.h"
 
 namespace kage {
-namespace {
-
-
-}  // namespace
-
 void SpawnPoweup::describe(Fields<SpawnPoweup>& f) {
   f.field("PowerUp", &SpawnPoweup::PowerUp).state("playerPowerup", &SpawnPoweup::playerPowerup);
 }
