@@ -7,6 +7,7 @@
 #include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
 #include "game/Tags.h"
 #include "run/Player.h"
 

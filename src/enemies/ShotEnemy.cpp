@@ -5,6 +5,7 @@
 #include "animation/Animator.h"
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
 #include "game/Tags.h"
 #include "run/Player.h"
 

@@ -29,12 +29,13 @@
 
 #include <string>
 
-#include "game/AudioManager.h"
 #include "game/SceneSingleton.h"
-#include "ui/Label.h"
 #include "core/Ref.h"
 
 namespace kage {
+
+class AudioManager;
+class Label;
 
 class UIManager : public SceneSingleton<UIManager> {
   KAGE_COMPONENT(UIManager)

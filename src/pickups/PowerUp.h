@@ -31,13 +31,14 @@
 #pragma once
 
 // Complete here: subclasses list these references in their own tables.
-#include "game/AudioManager.h"
 #include "core/Component.h"
 #include "core/Ref.h"
 #include "core/Template.h"
-#include "run/PlayerPowerup.h"
 
 namespace kage {
+
+class AudioManager;
+class PlayerPowerup;
 
 class PowerUp : public Component {
   KAGE_COMPONENT(PowerUp)

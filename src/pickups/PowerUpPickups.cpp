@@ -1,6 +1,8 @@
 #include "pickups/PowerUpPickups.h"
 
 #include "core/Fields.h"
+#include "game/AudioManager.h"
+#include "run/PlayerPowerup.h"
 
 namespace kage {
 
