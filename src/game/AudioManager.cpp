@@ -7,13 +7,14 @@
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "game/KeptSingleton.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
 
 namespace kage {
 namespace {
 
+constexpr const char* kRegistryObject = "AudioManager";
 constexpr const char* kThemeSound = "Theme";
-constexpr const char* kAudioKey = "audio";
 constexpr bool kAudioDefault = true;
 constexpr float kMutedVolume = 0;
 constexpr float kNormalVolume = 1;
@@ -105,6 +106,13 @@ void AudioManager::onFirstFrame() {
 void AudioManager::onRemove() {
   if (registered()) instance = nullptr;
 }
+
+AudioManager* AudioManager::onNamedObject(const Runtime& runtime) {
+  Object* o = runtime.find(kRegistryObject);
+  return o ? o->get<AudioManager>() : nullptr;
+}
+
+AudioManager* AudioManager::firstShown(const Runtime& runtime) { return runtime.findComponent<AudioManager>(); }
 
 void AudioManager::Play(const std::string& name) {
   for (Sound& s : sounds)

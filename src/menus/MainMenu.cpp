@@ -10,8 +10,9 @@
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
 #include "game/PlayGamesScript.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "services/SaveStore.h"
-#include "services/SavedKeys.h"
 #include "shop/ShopController.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr const char* kClickSound = "NormalSound";
 constexpr const char* kEndTrigger = "end";
-constexpr const char* kCoinTallyTag = "CoinTextAnim";
 constexpr const char* kRecordSuffix = " m";
 constexpr float kVideoOffAlpha = 150.0f / 255.0f;
 
@@ -58,8 +58,8 @@ void MainMenu::describe(Fields<MainMenu>& f) {
 }
 
 void MainMenu::onFirstFrame() {
-  recorde = SaveStore::loadInt(savedKeys::kRecord, 0);
-  Moedas = SaveStore::loadInt(savedKeys::kCoins, 0);
+  recorde = SaveStore::loadInt(kRecordKey, 0);
+  Moedas = SaveStore::loadInt(kCoinsKey, 0);
   if (Label* l = TextRecorde.get()) l->setText(std::to_string(recorde) + kRecordSuffix);
   if (Label* l = TextMoedas.get()) l->setText(std::to_string(Moedas));
   audioManager = AudioManager::named(runtime());
@@ -88,12 +88,12 @@ void MainMenu::updateBadge() {
 // comes on by itself once the interval has passed, even across restarts.
 void MainMenu::updateVideoButton() {
   const DateTime now = Clock::now();
-  if (!SaveStore::exists(savedKeys::kLastMenuVideo)) {
+  if (!SaveStore::exists(kLastMenuVideoKey)) {
     // A fresh installation: the video is available from the next step on.
-    SaveStore::saveDateTime(savedKeys::kLastMenuVideo, now + TimeSpan::fromMinutes(-kVideoIntervalMinutes));
+    SaveStore::saveDateTime(kLastMenuVideoKey, now + TimeSpan::fromMinutes(-kVideoIntervalMinutes));
     return;
   }
-  PropagandaAssistida = SaveStore::loadDateTime(savedKeys::kLastMenuVideo, now);
+  PropagandaAssistida = SaveStore::loadDateTime(kLastMenuVideoKey, now);
   const TimeSpan elapsed = now - PropagandaAssistida;
   if (elapsed.totalMinutes() >= kVideoIntervalMinutes)
     BotaoPropagandaOn();
@@ -128,7 +128,7 @@ Routine MainMenu::Transition() {
   if (Animator* a = transitionAnim.get()) a->setTrigger(kEndTrigger);
   co_await wait(kPlayTransitionSeconds);
   if (Button* b = PlayButton.get()) b->setInteractable(true);
-  const bool tutorialDone = SaveStore::loadBool(savedKeys::kTutorialFinished, false);
+  const bool tutorialDone = SaveStore::loadBool(kTutorialFinishedKey, false);
   runtime().loadScene(tutorialDone ? NameLevel : NameTutorial);
 }
 

@@ -3,8 +3,8 @@
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
-#include "services/SavedKeys.h"
 
 namespace kage {
 namespace {
@@ -28,7 +28,7 @@ void OpcoesController::describe(Fields<OpcoesController>& f) {
 }
 
 void OpcoesController::onFirstFrame() {
-  stateAudio = SaveStore::loadBool(savedKeys::kAudio, kAudioDefault);
+  stateAudio = SaveStore::loadBool(kAudioKey, kAudioDefault);
   showSwitch(stateAudio);
 }
 
@@ -46,13 +46,13 @@ void OpcoesController::showSwitch(bool soundOn) {
 void OpcoesController::MuteAudio() {
   showSwitch(false);
   if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->MuteSounds();
-  SaveStore::saveBool(savedKeys::kAudio, false);
+  SaveStore::saveBool(kAudioKey, false);
 }
 
 void OpcoesController::NormalAudio() {
   showSwitch(true);
   if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->NormalSounds();
-  SaveStore::saveBool(savedKeys::kAudio, true);
+  SaveStore::saveBool(kAudioKey, true);
 }
 
 void OpcoesController::play(const char* sound) {

@@ -5,8 +5,8 @@
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
-#include "services/SavedKeys.h"
 #include "shop/SkinKinds.h"
 #include "ui/Label.h"
 
@@ -59,10 +59,10 @@ void ShopController::describe(Fields<ShopController>& f) {
 // At creation, so that every card's first frame compares against loaded
 // totals, whatever the order of the scene's objects.
 void ShopController::onCreate() {
-  TotalInimigosMortos = SaveStore::loadInt(savedKeys::kEnemiesKilled, 0);
-  TotalPropagandas = SaveStore::loadInt(savedKeys::kVideosWatched, 0);
-  Recorde = SaveStore::loadInt(savedKeys::kRecord, 0);
-  Moedas = SaveStore::loadInt(savedKeys::kCoins, 0);
+  TotalInimigosMortos = SaveStore::loadInt(kKillsKey, 0);
+  TotalPropagandas = SaveStore::loadInt(kVideosKey, 0);
+  Recorde = SaveStore::loadInt(kRecordKey, 0);
+  Moedas = SaveStore::loadInt(kCoinsKey, 0);
 }
 
 void ShopController::onFirstFrame() {
@@ -137,7 +137,7 @@ void ShopController::ConfirmarCompra() {
   }
   play(kApproveSound);
   Moedas -= CustoSkin;
-  SaveStore::saveInt(savedKeys::kCoins, Moedas);
+  SaveStore::saveInt(kCoinsKey, Moedas);
   SaveStore::saveBool(NomeSkin, true);
   showBalance();
   CloseSistemaCompra();

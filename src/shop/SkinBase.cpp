@@ -4,8 +4,8 @@
 
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
-#include "services/SavedKeys.h"
 #include "shop/ShopController.h"
 #include "shop/SkinKinds.h"
 #include "ui/Label.h"
@@ -132,7 +132,7 @@ void SkinBase::ChamarSistemaAdquirir() {
 
 void SkinBase::SelecionarSkin() {
   if (::kage::ShopController* shop = ShopController.get()) shop->ReturnMainMenu();
-  SaveStore::saveInt(savedKeys::kChosenSkin, IDSkin);
+  SaveStore::saveInt(kSkinKey, IDSkin);
 }
 
 void SkinBase::GreenText() {
