@@ -4,16 +4,15 @@
 
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "services/SaveStore.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kRecordKey = "recorde";
-constexpr const char* kCoinsKey = "Moedas";
 constexpr int kMissingKey = 0;
 constexpr const char* kMetreSuffix = " m";
-constexpr const char* kCoinTallyTag = "CoinTextAnim";
 
 }  // namespace
 
