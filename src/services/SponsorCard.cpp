@@ -140,6 +140,9 @@ SponsorCard& SponsorCard::open(Runtime& runtime, ShowOptions options) {
   button.sprite = "ui/close";
   button.normalColor = kCloseNormal;
   button.pressedColor = kClosePressed;
+  // The gamepad's Start closes the card rather than reach the pause button
+  // under it, which would leave the game paused behind its menu.
+  button.gamepadStart = true;
   ButtonBinding binding;
   binding.object = root.path();
   binding.component = staticType().name;
