@@ -7,6 +7,7 @@
 #include "game/SavedKeys.h"
 #include "game/Tags.h"
 #include "services/SaveStore.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

@@ -18,9 +18,10 @@
 
 #include "core/Component.h"
 #include "core/Ref.h"
-#include "ui/Label.h"
 
 namespace kage {
+
+class Label;
 
 class MainMenu : public Component {
   KAGE_COMPONENT(MainMenu)

@@ -10,6 +10,7 @@
 #include "core/Runtime.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/Widget.h"
 

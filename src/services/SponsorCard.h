@@ -28,11 +28,11 @@
 #include "core/Ref.h"
 #include "render/Render.h"
 #include "services/RewardedVideo.h"
-#include "ui/Label.h"
 
 namespace kage {
 
 class Image;
+class Label;
 class Runtime;
 
 class SponsorCard : public Component {
