@@ -9,6 +9,7 @@
 
 #include "AdsTest.h"
 #include "core/Input.h"
+#include "ui/Pointer.h"
 #include "services/SponsorCard.h"
 
 namespace kage {
@@ -89,26 +90,32 @@ TEST_F(RewardedVideoTest, TheCardPausesTheGameCountsDownAndFinishes) {
 }
 
 TEST_F(RewardedVideoTest, ClosingBeforeTheEndIsSkipped) {
+  enum class How { Box, Escape, Start };
   struct Case {
     const char* what;
-    bool escape;
+    How how;
   };
-  for (const Case c : {Case{"the close box", false}, Case{"Escape", true}}) {
+  for (const Case c : {Case{"the close box", How::Box}, Case{"Escape", How::Escape}, Case{"the gamepad's Start", How::Start}}) {
     SCOPED_TRACE(c.what);
-    Runtime& rt = open("shop");
+    Runtime& rt = open("game");
     play(RewardedVideo::kLoadSeconds);
     std::vector<ShowResult> results;
     show(results);
     play(RewardedVideo::kClipSeconds - 0.5);
-    if (c.escape) {
+    if (c.how == How::Escape) {
       rt.input().keyDown(Key::Escape);
       rt.frame();
       rt.input().keyUp(Key::Escape);
+    } else if (c.how == How::Start) {
+      // Under the card, a pause button takes Start too: the card is on top.
+      gamepadButton(rt, Pad::Start, true);
+      gamepadButton(rt, Pad::Start, false);
     } else {
       ASSERT_TRUE(click("SponsorCard/Close"));
     }
     EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Skipped});
     EXPECT_FLOAT_EQ(rt.time().scale(), 1);
+    EXPECT_FALSE(shown("Canvas/Pause Menu"));
     play(1);
     EXPECT_EQ(results.size(), 1u);
   }

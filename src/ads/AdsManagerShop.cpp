@@ -1,28 +1,19 @@
 #include "ads/AdsManagerShop.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "core/Clock.h"
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/CappedAdd.h"
+#include "game/SavedKeys.h"
 #include "render/Camera.h"
 #include "services/SaveStore.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kCoinsKey = "Moedas";
-constexpr const char* kVideosKey = "totalPropagandasAssistidas";
-constexpr const char* kVideoTimeKey = "PropagandaAssistida";
 constexpr std::int32_t kMissingKey = 0;
-
-// A balance at the top of the range stays there rather than wrap into a
-// negative one that would then be saved.
-int addCapped(int a, int b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
-}
 
 }  // namespace
 

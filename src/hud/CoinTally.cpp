@@ -6,6 +6,7 @@
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "hud/NumberText.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

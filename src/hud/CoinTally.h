@@ -39,9 +39,10 @@
 #include "core/Component.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
-#include "ui/Label.h"
 
 namespace kage {
+
+class Label;
 
 class CoinTally : public Component {
  public:

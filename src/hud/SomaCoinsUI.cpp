@@ -4,6 +4,7 @@
 #include "core/Runtime.h"
 #include "hud/NumberText.h"
 #include "menus/MainMenu.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

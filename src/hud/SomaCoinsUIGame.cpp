@@ -5,6 +5,7 @@
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "run/gameManager.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

@@ -3,8 +3,8 @@
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
-#include "ui/Label.h"
 #include "hud/NumberText.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

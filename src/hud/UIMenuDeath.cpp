@@ -4,6 +4,9 @@
 
 #include "core/Fields.h"
 #include "run/gameManager.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

@@ -27,11 +27,12 @@
 
 #include "core/Component.h"
 #include "core/Ref.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
-#include "ui/Label.h"
 
 namespace kage {
+
+class Button;
+class Image;
+class Label;
 
 class UIMenuDeath : public Component {
   KAGE_COMPONENT(UIMenuDeath)

@@ -10,6 +10,7 @@
 #include "core/Runtime.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/Widget.h"
 
@@ -140,6 +141,9 @@ SponsorCard& SponsorCard::open(Runtime& runtime, ShowOptions options) {
   button.sprite = "ui/close";
   button.normalColor = kCloseNormal;
   button.pressedColor = kClosePressed;
+  // The gamepad's Start closes the card rather than reach the pause button
+  // under it, which would leave the game paused behind its menu.
+  button.gamepadStart = true;
   ButtonBinding binding;
   binding.object = root.path();
   binding.component = staticType().name;

@@ -13,8 +13,8 @@
 //
 // While it is up the time scale is 0; when it ends the scale it found is
 // put back. The countdown runs on real frame time. The close box (or a
-// script's {"click": "SponsorCard/Close"}, or Escape) before the end is
-// Skipped; at the end of the countdown the card closes itself: Finished.
+// script's {"click": "SponsorCard/Close"}, Escape, or the gamepad's Start)
+// before the end is Skipped; at the end of the countdown the card closes itself: Finished.
 // It is kept across scene loads, so a load under it changes nothing, and
 // it is made last, so it draws over everything.
 //
@@ -28,11 +28,11 @@
 #include "core/Ref.h"
 #include "render/Render.h"
 #include "services/RewardedVideo.h"
-#include "ui/Label.h"
 
 namespace kage {
 
 class Image;
+class Label;
 class Runtime;
 
 class SponsorCard : public Component {
