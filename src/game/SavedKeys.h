@@ -24,7 +24,5 @@ inline constexpr const char* kVideoTimeKey = "PropagandaAssistida";
 inline constexpr const char* kAudioKey = "audio";
 // The tutorial has been finished: play leads to the game from then on.
 inline constexpr const char* kTutorialFinishedKey = "TutorialFinished";
-// When the last menu video was paid, a date-time.
-inline constexpr const char* kLastMenuVideoKey = "PropagandaAssistida";
 
 }  // namespace kage

@@ -88,12 +88,12 @@ void MainMenu::updateBadge() {
 // comes on by itself once the interval has passed, even across restarts.
 void MainMenu::updateVideoButton() {
   const DateTime now = Clock::now();
-  if (!SaveStore::exists(kLastMenuVideoKey)) {
+  if (!SaveStore::exists(kVideoTimeKey)) {
     // A fresh installation: the video is available from the next step on.
-    SaveStore::saveDateTime(kLastMenuVideoKey, now + TimeSpan::fromMinutes(-kVideoIntervalMinutes));
+    SaveStore::saveDateTime(kVideoTimeKey, now + TimeSpan::fromMinutes(-kVideoIntervalMinutes));
     return;
   }
-  PropagandaAssistida = SaveStore::loadDateTime(kLastMenuVideoKey, now);
+  PropagandaAssistida = SaveStore::loadDateTime(kVideoTimeKey, now);
   const TimeSpan elapsed = now - PropagandaAssistida;
   if (elapsed.totalMinutes() >= kVideoIntervalMinutes)
     BotaoPropagandaOn();
