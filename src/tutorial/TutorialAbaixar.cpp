@@ -1,0 +1,25 @@
+#include "tutorial/TutorialAbaixar.h"
+
+#include "tutorial/TutorialFields.h"
+
+namespace kage {
+
+void TutorialAbaixar::describe(Fields<TutorialAbaixar>& f) { describeTutorial(f); }
+
+void TutorialAbaixar::BotoesClicaveis() { nameControls(kDeadControl, kCrouchControl, kDeadControl); }
+
+void TutorialAbaixar::onFirstFrame() {
+  BaseTutorialScript::onFirstFrame();
+  BotoesClicaveis();
+}
+
+// The control first, the end second; the end test holds every frame once it
+// is reached.
+void TutorialAbaixar::onFrame() {
+  passOnPress(kCrouchControl);
+  if (pastLastControlStep()) showNextPanel();
+}
+
+KAGE_REGISTER(TutorialAbaixar)
+
+}  // namespace kage
