@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Input.h"
 #include "platform/Widget.h"
 
 namespace kage {
@@ -39,7 +40,12 @@ void Image::describe(Fields<Image>& f) {
 
 Rect Image::filledRect(Rect rect) const { return cut(rect, fillAmount(), fillOrigin); }
 
-void Image::drawUi(Renderer& r) { drawImage(r, sprite, widgetRect(object()), color_, fillAmount(), fillOrigin); }
+void Image::drawUi(Renderer& r) {
+  Color tint = color_;
+  if (const auto* control = object().get<OnScreenControl>(); control && !control->live())
+    tint.a *= OnScreenControl::kDeadAlpha;
+  drawImage(r, sprite, widgetRect(object()), tint, fillAmount(), fillOrigin);
+}
 
 void drawImage(Renderer& r, std::string_view sprite, Rect rect, Color tint, float fill, FillOrigin origin) {
   fill = Fraction::clamp(fill);
