@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

@@ -9,12 +9,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
-#include "platform/Animator.h"
-#include "platform/Fields.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

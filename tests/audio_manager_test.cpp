@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
-#include "audio/AudioManager.h"
-#include "platform/Audio.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "game/AudioManager.h"
+#include "audio/Audio.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

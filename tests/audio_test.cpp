@@ -17,10 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Audio.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Synth.h"
+#include "core/Fields.h"
+#include "audio/Audio.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "audio/Synth.h"
 
 namespace kage {
 namespace {
@@ -500,14 +501,14 @@ TEST_F(AudioTest, SceneDataNamesClipsAndAMissingOneIsAnErrorNamingIt) {
       EXPECT_EQ(c.error, nullptr) << "accepted";
       if (c.value.is_null()) {
         EXPECT_EQ(clip, nullptr);
-        EXPECT_EQ(Codec<const AudioClip*>::save(clip), Json(nullptr));
+        EXPECT_EQ(toJson(clip), Json(nullptr));
         continue;
       }
       ASSERT_NE(clip, nullptr);
       EXPECT_EQ(clip->name(), c.value.get<std::string>());
       EXPECT_EQ(clip->sampleRate(), kRate);
       EXPECT_NEAR(clip->duration(), c.seconds, 0.002);
-      EXPECT_EQ(Codec<const AudioClip*>::save(clip), c.value);
+      EXPECT_EQ(toJson(clip), c.value);
     } catch (const FieldError& e) {
       ASSERT_NE(c.error, nullptr) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();

@@ -21,16 +21,18 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
-#include "platform/Animator.h"
-#include "platform/CommandLine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "run/Autoplay.h"
+#include "animation/Animator.h"
+#include "app/CommandLine.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
+#include "tools/Autoplay.h"
 #include "run/Player.h"
 
 namespace kage {

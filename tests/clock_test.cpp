@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 
 namespace kage {
 namespace {

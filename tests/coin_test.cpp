@@ -20,12 +20,14 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "pickups/Coin.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/PlayerPowerup.h"
 #include "run/gameManager.h"
 

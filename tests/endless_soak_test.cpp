@@ -32,6 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/BoxShuriken.h"
 #include "enemies/Enemy.h"
@@ -44,14 +45,14 @@
 #include "level/SpawnEnemysTeste.h"
 #include "level/SpawnPoweup.h"
 #include "pickups/Coin.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/Particles.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "platform/Template.h"
-#include "platform/Time.h"
+#include "animation/Animator.h"
+#include "core/Log.h"
+#include "render/Particles.h"
+#include "physics/Physics.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
+#include "core/Template.h"
+#include "core/Time.h"
 #include "run/Player.h"
 #include "services/SaveStore.h"
 
@@ -94,7 +95,7 @@ struct Contents {
 void countIn(Runtime& rt, const nlohmann::json& object, Contents& c) {
   if (object.contains("template")) {
     const Template* t = rt.templateNamed(object["template"].get<std::string>());
-    if (t) countIn(rt, t->root, c);
+    if (t) countIn(rt, *t->root, c);
   }
   for (const auto& component : object.value("components", nlohmann::json::array())) {
     const std::string type = component.value("type", "");
@@ -183,9 +184,9 @@ TEST_F(EndlessSoakTest, TenMinutesUnderAutoplayStayBounded) {
   std::set<std::string> blockNames;
   for (TemplateRef t : generator->TheBlockOfMap) {
     ASSERT_TRUE(t);
-    blockNames.insert(t->root.value("name", "Object"));
+    blockNames.insert(t->root->value("name", "Object"));
     Contents c;
-    countIn(rt, t->root, c);
+    countIn(rt, *t->root, c);
     most.coins = std::max(most.coins, c.coins);
     most.enemyPoints = std::max(most.enemyPoints, c.enemyPoints);
     most.powerupPoints = std::max(most.powerupPoints, c.powerupPoints);
@@ -540,7 +541,7 @@ TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
         EXPECT_FALSE(point->PowerUp.empty()) << o.path();
         for (TemplateRef p : point->PowerUp) {
           ASSERT_TRUE(p) << o.path() << " has an empty slot";
-          EXPECT_EQ(p->root.value("tag", ""), "Powerup") << p->name << " would be placed again and again";
+          EXPECT_EQ(p->root->value("tag", ""), "Powerup") << p->name << " would be placed again and again";
         }
       }
     });

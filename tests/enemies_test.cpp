@@ -10,16 +10,18 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "enemies/Enemy.h"
 #include "enemies/EscudoEnemy.h"
 #include "enemies/ShieldEnemy.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

@@ -17,16 +17,18 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BoxShuriken.h"
 #include "pickups/Coin.h"
-#include "platform/Button.h"
-#include "platform/Input.h"
-#include "platform/Label.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
-#include "platform/Sprite.h"
+#include "ui/Button.h"
+#include "core/Input.h"
+#include "ui/Label.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
+#include "render/Sprite.h"
 #include "run/Player.h"
 #include "run/gameManager.h"
 #include "services/SaveStore.h"

@@ -5,6 +5,8 @@
 // and the ways to close it, and a file that is replaced whole or not at all.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <stdlib.h>
 
 #include <array>
@@ -24,18 +26,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/GameServices.h"
-#include "platform/GameServicesScreen.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Pointer.h"
-#include "platform/Runtime.h"
-#include "platform/Screenshot.h"
-#include "platform/Widget.h"
-#include "services/GPGSIds.h"
-#include "services/PlayGamesScript.h"
+#include "core/Fields.h"
+#include "ui/Button.h"
+#include "core/Clock.h"
+#include "services/GameServices.h"
+#include "services/GameServicesScreen.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "ui/Pointer.h"
+#include "core/Runtime.h"
+#include "render/Screenshot.h"
+#include "ui/Widget.h"
+#include "game/GPGSIds.h"
+#include "game/PlayGamesScript.h"
 
 namespace kage {
 namespace {

@@ -15,13 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/CommandLine.h"
-#include "platform/Dump.h"
-#include "platform/Fields.h"
-#include "platform/Headless.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Script.h"
+#include "app/CommandLine.h"
+#include "app/Dump.h"
+#include "core/Fields.h"
+#include "app/Headless.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "app/Script.h"
 
 namespace kage {
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "GameTest.h"
-#include "audio/AudioManager.h"
+#include "game/AudioManager.h"
 #include "hud/UIManager.h"
-#include "platform/Button.h"
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "run/gameManager.h"
 
 namespace kage {

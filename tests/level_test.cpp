@@ -15,15 +15,17 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "level/CameraController.h"
 #include "level/MapGenerator.h"
 #include "level/PlatformeDestroyer.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

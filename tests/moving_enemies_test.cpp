@@ -15,14 +15,16 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/JumpEnemy.h"
 #include "enemies/TrapEnemy.h"
-#include "platform/Animator.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 
 namespace kage {

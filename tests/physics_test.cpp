@@ -10,11 +10,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
-#include "platform/Fields.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -17,15 +17,17 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "pickups/CoinMagnetPowerup.h"
 #include "pickups/DoubleJumpPowerup.h"
 #include "pickups/PowerUp.h"
 #include "pickups/ShieldPowerup.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 

@@ -16,17 +16,19 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
-#include "audio/AudioManager.h"
+#include "game/AudioManager.h"
 #include "hud/UIManager.h"
-#include "platform/Animator.h"
-#include "platform/Input.h"
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Input.h"
+#include "ui/Label.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 #include "run/PlayerSound.h"

@@ -9,14 +9,16 @@
 
 #include <filesystem>
 #include <string>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
-#include "platform/Animator.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "ui/Image.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/ControlShield.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"

@@ -19,17 +19,19 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/EnemyMago.h"
 #include "enemies/EnemyShurikenMove.h"
 #include "enemies/PowerMageEnemy.h"
 #include "enemies/ShotEnemy.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "services/SaveStore.h"
 

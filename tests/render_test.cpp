@@ -12,19 +12,20 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <nlohmann/json.hpp>
 
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Camera.h"
-#include "platform/Fields.h"
-#include "platform/Log.h"
-#include "platform/Particles.h"
-#include "platform/Render.h"
-#include "platform/Runtime.h"
-#include "platform/Sandbox.h"
-#include "platform/Screenshot.h"
-#include "platform/Sprite.h"
+#include "animation/Animator.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "render/Camera.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "render/Particles.h"
+#include "render/Render.h"
+#include "core/Runtime.h"
+#include "tools/Sandbox.h"
+#include "render/Screenshot.h"
+#include "render/Sprite.h"
 
 namespace kage {
 

@@ -14,15 +14,17 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "hud/UIManager.h"
-#include "platform/GameServices.h"
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "services/GameServices.h"
+#include "ui/Label.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 #include "run/gameManager.h"
-#include "services/GPGSIds.h"
+#include "game/GPGSIds.h"
 #include "services/SaveStore.h"
 
 namespace kage {

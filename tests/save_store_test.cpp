@@ -15,9 +15,11 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include <nlohmann/json.hpp>
 
-#include "platform/Clock.h"
-#include "platform/Log.h"
+#include "core/Fields.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "services/SaveStore.h"
 
 namespace kage {

@@ -14,15 +14,17 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/Barril.h"
 #include "enemies/Enemy.h"
 #include "enemies/Shuriken.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 

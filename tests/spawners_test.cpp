@@ -15,12 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Fields.h"
 #include "GameTest.h"
 #include "level/SpawnEnemysTeste.h"
 #include "level/SpawnPoweup.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "platform/Template.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
+#include "core/Template.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {
@@ -41,7 +42,8 @@ constexpr double kPickupLifetime = 15;
 // can give its list.
 Template spawnPoint(const char* type, const char* listField, json list) {
   json component = {{"type", type}, {listField, std::move(list)}};
-  return Template{std::string("SpawnPoint"), fs::path(), json{{"name", "SpawnPoint"}, {"components", {component}}}};
+  return Template{std::string("SpawnPoint"), fs::path(),
+                  std::make_shared<const json>(json{{"name", "SpawnPoint"}, {"components", {component}}})};
 }
 Template enemyPoint(json list) { return spawnPoint("SpawnEnemysTeste", "Enemy", std::move(list)); }
 Template powerupPoint(json list) { return spawnPoint("SpawnPoweup", "PowerUp", std::move(list)); }

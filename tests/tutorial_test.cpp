@@ -22,13 +22,12 @@
 #include <nlohmann/json.hpp>
 
 #include "GameTest.h"
-#include "platform/Animator.h"
-#include "platform/CommandLine.h"
-#include "platform/Input.h"
-#include "platform/Label.h"
-#include "platform/Physics.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "app/CommandLine.h"
+#include "core/Input.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "physics/Physics.h"
 #include "run/Player.h"
 #include "services/SaveStore.h"
 #include "tutorial/TrapEnemyTutorial.h"
@@ -39,6 +38,7 @@
 #include "tutorial/TutorialPulo.h"
 #include "tutorial/TutorialShuriken.h"
 #include "tutorial/TutorialShurikenRefill.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

@@ -19,18 +19,19 @@
 #include <vector>
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
-#include "platform/Button.h"
-#include "platform/Fields.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Panel.h"
-#include "platform/Pointer.h"
-#include "platform/Render.h"
-#include "platform/Runtime.h"
-#include "platform/Text.h"
-#include "platform/Widget.h"
+#include "ui/Button.h"
+#include "core/Fields.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "core/Log.h"
+#include "ui/Panel.h"
+#include "ui/Pointer.h"
+#include "render/Render.h"
+#include "core/Runtime.h"
+#include "render/Text.h"
+#include "ui/Widget.h"
 
 namespace kage {
 

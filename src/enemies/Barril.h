@@ -15,9 +15,8 @@
 //   { "type": "Barril", "explosion": "Explosion" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -1,9 +1,10 @@
 #include "enemies/BoxShuriken.h"
 
-#include "audio/AudioManager.h"
+#include "core/Fields.h"
+#include "game/AudioManager.h"
 #include "enemies/Enemy.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -15,10 +15,9 @@
 //   { "type": "BoxShuriken", "qtdShurikenDrop": 5, "ParticlePick": "PickEffect" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "audio/AudioManager.h"
+#include "core/Fields.h"
+#include "game/AudioManager.h"
 #include "enemies/BoxShuriken.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/gameManager.h"
 
 namespace kage {

@@ -25,11 +25,10 @@
 #include <vector>
 
 // Complete here: subclasses list the registry reference in their own tables.
-#include "audio/AudioManager.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Template.h"
+#include "game/AudioManager.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -17,10 +17,9 @@
 #include <array>
 
 #include "enemies/Enemy.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/Template.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "audio/AudioManager.h"
-#include "platform/Animator.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "game/AudioManager.h"
+#include "animation/Animator.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

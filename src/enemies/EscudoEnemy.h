@@ -8,9 +8,8 @@
 //                                               found up the hierarchy
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -1,8 +1,9 @@
 #include "enemies/JumpEnemy.h"
 
-#include "platform/Animator.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Fields.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

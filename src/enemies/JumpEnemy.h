@@ -27,9 +27,9 @@
 #pragma once
 
 #include "enemies/Enemy.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace kage {
 

@@ -16,9 +16,8 @@
 //                                       "radius": 0.25, "isTrigger": true } ] } ] }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

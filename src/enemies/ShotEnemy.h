@@ -16,10 +16,9 @@
 #pragma once
 
 #include "enemies/Enemy.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/Template.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -1,7 +1,8 @@
 #include "enemies/Shuriken.h"
 
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

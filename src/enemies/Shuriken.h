@@ -19,10 +19,9 @@
 //   { "type": "Shuriken", "particle": "HitEffect" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Template.h"
 
 namespace kage {
 

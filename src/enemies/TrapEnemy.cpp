@@ -1,6 +1,7 @@
 #include "enemies/TrapEnemy.h"
 
-#include "platform/Physics.h"
+#include "core/Fields.h"
+#include "physics/Physics.h"
 
 namespace kage {
 

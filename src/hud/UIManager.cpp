@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

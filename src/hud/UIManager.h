@@ -29,11 +29,10 @@
 
 #include <string>
 
-#include "audio/AudioManager.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Label.h"
-#include "platform/Ref.h"
+#include "game/AudioManager.h"
+#include "core/Component.h"
+#include "ui/Label.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -1,6 +1,7 @@
 #include "level/CameraController.h"
 
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

@@ -1,8 +1,9 @@
 #include "level/MapGenerator.h"
 
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

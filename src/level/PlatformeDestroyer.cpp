@@ -1,6 +1,7 @@
 #include "level/PlatformeDestroyer.h"
 
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -1,7 +1,8 @@
 #include "level/SpawnEnemysTeste.h"
 
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 
 namespace kage {
 

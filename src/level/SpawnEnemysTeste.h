@@ -13,10 +13,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Template.h"
 
 namespace kage {
 

@@ -1,7 +1,8 @@
 #include "level/SpawnPoweup.h"
 
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {

@@ -16,10 +16,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Template.h"
 
 namespace kage {
 

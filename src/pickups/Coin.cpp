@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "physics/Physics.h"
+#include "core/Random.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 #include "run/gameManager.h"

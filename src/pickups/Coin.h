@@ -22,12 +22,11 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/Template.h"
+#include "audio/Audio.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
+#include "core/Template.h"
 
 namespace kage {
 

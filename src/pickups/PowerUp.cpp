@@ -1,8 +1,9 @@
 #include "pickups/PowerUp.h"
 
-#include "audio/AudioManager.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "game/AudioManager.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 

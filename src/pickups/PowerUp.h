@@ -29,11 +29,10 @@
 #pragma once
 
 // Complete here: subclasses list these references in their own tables.
-#include "audio/AudioManager.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Template.h"
+#include "game/AudioManager.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Template.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {

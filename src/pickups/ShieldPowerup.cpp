@@ -1,5 +1,6 @@
 #include "pickups/ShieldPowerup.h"
 
+#include "core/Fields.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {

@@ -1,6 +1,7 @@
 #include "run/ControlShield.h"
 
-#include "platform/Animator.h"
+#include "animation/Animator.h"
+#include "core/Fields.h"
 #include "run/Player.h"
 
 namespace kage {

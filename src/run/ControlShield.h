@@ -6,9 +6,8 @@
 //   { "type": "ControlShield" }       beside the shield's Animator
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "audio/AudioManager.h"
+#include "core/Fields.h"
+#include "game/AudioManager.h"
 #include "enemies/BoxShuriken.h"
 #include "hud/UIManager.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Input.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/PlayerAnimation.h"
 #include "run/PlayerPowerup.h"
 #include "run/PlayerSound.h"

@@ -38,12 +38,11 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/Template.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
+#include "core/Template.h"
 
 namespace kage {
 

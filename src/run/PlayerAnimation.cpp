@@ -1,6 +1,7 @@
 #include "run/PlayerAnimation.h"
 
-#include "platform/Animator.h"
+#include "animation/Animator.h"
+#include "core/Fields.h"
 
 namespace kage {
 namespace {

@@ -5,9 +5,8 @@
 //   { "type": "PlayerAnimation" }     beside the player's Animator
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -1,8 +1,9 @@
 #include "run/PlayerPowerup.h"
 
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "physics/Physics.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "run/PlayerSound.h"
 #include "run/UIPowerup.h"

@@ -17,10 +17,9 @@
 //   { "type": "PlayerPowerup", "EnergyShield": "Player/EnergyShield" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace kage {
 

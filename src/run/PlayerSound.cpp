@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Random.h"
+#include "core/Fields.h"
+#include "core/Random.h"
 
 namespace kage {
 namespace {

@@ -10,10 +10,9 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "audio/Audio.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -2,9 +2,10 @@
 
 #include <iterator>
 
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "ui/Image.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

@@ -17,10 +17,9 @@
 //     "fillImageDireita": "Canvas/PowerupBar/Right" }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace kage {
 

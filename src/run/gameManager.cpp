@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Fields.h"
 #include "hud/UIManager.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "services/GPGSIds.h"
-#include "services/PlayGamesScript.h"
+#include "render/Camera.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "game/GPGSIds.h"
+#include "game/PlayGamesScript.h"
 #include "services/SaveStore.h"
 
 namespace kage {

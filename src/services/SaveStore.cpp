@@ -13,8 +13,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "core/Files.h"
+#include "core/Log.h"
 
 namespace kage {
 namespace {

@@ -58,7 +58,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 
 namespace kage {
 

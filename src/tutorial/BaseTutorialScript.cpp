@@ -1,8 +1,8 @@
 #include "tutorial/BaseTutorialScript.h"
 
-#include "platform/Input.h"
-#include "platform/Label.h"
-#include "platform/Runtime.h"
+#include "core/Input.h"
+#include "ui/Label.h"
+#include "core/Runtime.h"
 
 namespace kage {
 namespace {

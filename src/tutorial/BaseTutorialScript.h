@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace kage {
 

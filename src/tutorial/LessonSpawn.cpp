@@ -1,6 +1,6 @@
 #include "tutorial/LessonSpawn.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 
 namespace kage {

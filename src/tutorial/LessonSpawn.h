@@ -3,7 +3,7 @@
 // unit above, at depth 0, with no rotation.
 #pragma once
 
-#include "platform/Template.h"
+#include "core/Template.h"
 
 namespace kage {
 

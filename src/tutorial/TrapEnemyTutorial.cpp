@@ -1,7 +1,8 @@
 #include "tutorial/TrapEnemyTutorial.h"
 
-#include "platform/Physics.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
+#include "physics/Physics.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
 

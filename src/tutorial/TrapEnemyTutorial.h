@@ -18,7 +18,7 @@
 #pragma once
 
 #include "enemies/Enemy.h"
-#include "platform/Ref.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -2,9 +2,9 @@
 // with it. For the lessons' .cpp files only.
 #pragma once
 
-#include "platform/Fields.h"
-#include "platform/Input.h"
-#include "platform/Label.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "ui/Label.h"
 #include "tutorial/BaseTutorialScript.h"
 
 namespace kage {

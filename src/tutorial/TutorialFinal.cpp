@@ -1,7 +1,7 @@
 #include "tutorial/TutorialFinal.h"
 
-#include "platform/Animator.h"
-#include "platform/Runtime.h"
+#include "animation/Animator.h"
+#include "core/Runtime.h"
 #include "services/SaveStore.h"
 #include "tutorial/TutorialFields.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Fields.h"
-#include "platform/Log.h"
+#include "core/Fields.h"
+#include "core/Log.h"
 #include "tutorial/BaseTutorialScript.h"
 
 namespace kage {
@@ -24,8 +24,8 @@ void show(const std::vector<ObjectRef>& panels, std::size_t i, bool shown) {
 
 void TutorialManager::describe(Fields<TutorialManager>& f) {
   f.field("panel", &TutorialManager::panel)
-      .state("baseTutorial", [](const TutorialManager& m) -> Json {
-        return m.baseTutorial ? Json(m.baseTutorial->object().path()) : Json(nullptr);
+      .state("baseTutorial", [](const TutorialManager& m) {
+        return m.baseTutorial ? m.baseTutorial->object().path() : std::string();
       });
 }
 

@@ -13,8 +13,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

@@ -1,6 +1,6 @@
 #include "tutorial/TutorialPowerup.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
 #include "tutorial/TutorialFields.h"

@@ -9,7 +9,7 @@
 //     "powerup": "DoubleJumpPickup" }
 #pragma once
 
-#include "platform/Template.h"
+#include "core/Template.h"
 #include "tutorial/BaseTutorialScript.h"
 
 namespace kage {

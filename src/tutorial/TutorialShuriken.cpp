@@ -1,6 +1,6 @@
 #include "tutorial/TutorialShuriken.h"
 
-#include "platform/Runtime.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
 #include "tutorial/TutorialFields.h"

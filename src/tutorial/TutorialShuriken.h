@@ -10,7 +10,7 @@
 //     "BlockCrouch": "Canvas/BlockCrouch" }
 #pragma once
 
-#include "platform/Template.h"
+#include "core/Template.h"
 #include "tutorial/BaseTutorialScript.h"
 
 namespace kage {

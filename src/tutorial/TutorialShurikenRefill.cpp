@@ -1,7 +1,7 @@
 #include "tutorial/TutorialShurikenRefill.h"
 
-#include "platform/Fields.h"
-#include "platform/Runtime.h"
+#include "core/Fields.h"
+#include "core/Runtime.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
 

@@ -11,8 +11,8 @@
 //   { "type": "TutorialShurikenRefill", "shurikens": 1 }
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace kage {
 

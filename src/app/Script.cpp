@@ -1,0 +1,256 @@
+#include "app/Script.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <nlohmann/json.hpp>
+
+#include "core/Fields.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+
+namespace kage {
+namespace {
+
+using Json = nlohmann::json;
+using Action = ScriptStep::Action;
+
+// Game time is a running sum of frame durations; a step at 0.5 s must not
+// miss frame 30 of 1/60 s for the last bit of a double.
+constexpr double kTimeTolerance = 1e-9;
+// The final snapshot's label; a script may not take it.
+constexpr const char* kEndLabel = "end";
+constexpr std::uint64_t kMaxFrame = static_cast<std::uint64_t>(std::numeric_limits<long>::max());
+
+struct ActionKey {
+  const char* name;
+  Action action;
+};
+constexpr ActionKey kActions[] = {
+    {"keyDown", Action::KeyDown}, {"keyUp", Action::KeyUp},   {"press", Action::Press},
+    {"release", Action::Release}, {"click", Action::Click},   {"dump", Action::Dump},
+    {"screenshot", Action::Screenshot},
+};
+
+std::string allKeyNames() {
+  std::string out;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
+    out += (i ? ", " : "") + std::string(keyName(static_cast<Key>(i)));
+  return out;
+}
+
+std::string allActionNames() {
+  std::string out;
+  for (auto& a : kActions) out += (out.empty() ? "\"" : ", \"") + std::string(a.name) + "\"";
+  return out;
+}
+
+std::string formatSeconds(double s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+
+ScriptStep parseStep(const Json& j, int number) {
+  auto fail = [&](const std::string& why) -> ScriptError {
+    return ScriptError("step " + std::to_string(number) + ": " + why);
+  };
+  if (!j.is_object()) throw fail("a step is an object such as {\"frame\": 10, \"keyDown\": \"Z\"}, got " + describeJson(j));
+
+  ScriptStep step;
+  step.number = number;
+  const char* actionKey = nullptr;
+  for (auto& [key, value] : j.items()) {
+    if (key == "frame") {
+      // JSON reads positive whole numbers as unsigned and negative ones as
+      // signed; both must land in 1..LONG_MAX.
+      bool ok = value.is_number_unsigned()
+                    ? value.get<std::uint64_t>() >= 1 && value.get<std::uint64_t>() <= kMaxFrame
+                    : value.is_number_integer() && value.get<std::int64_t>() >= 1;
+      if (!ok) throw fail("\"frame\" must be a whole frame number from 1, got " + describeJson(value));
+      step.frame = value.get<long>();
+    } else if (key == "time") {
+      if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+        throw fail("\"time\" must be 0 or more seconds of game time, got " + describeJson(value));
+      step.time = value.get<double>();
+    } else if (key == "comment") {
+      // Scripts are JSON, which has no comments of its own.
+    } else {
+      const ActionKey* found = nullptr;
+      for (auto& a : kActions)
+        if (key == a.name) found = &a;
+      if (!found) throw fail("unknown key \"" + key + "\" (a step has \"frame\" or \"time\" and one of " + allActionNames() + ")");
+      if (actionKey) throw fail("one action per step, got \"" + std::string(actionKey) + "\" and \"" + key + "\"");
+      actionKey = found->name;
+      step.action = found->action;
+      if (!value.is_string() || value.get<std::string>().empty())
+        throw fail("\"" + key + "\" needs a non-empty text, got " + describeJson(value));
+      step.target = value.get<std::string>();
+    }
+  }
+  if (step.frame && step.time) throw fail("give \"frame\" or \"time\", not both");
+  if (!step.frame && !step.time) throw fail("no \"frame\" or \"time\" says when it runs");
+  if (!actionKey) throw fail("nothing to do: add one of " + allActionNames());
+
+  if (step.action == Action::KeyDown || step.action == Action::KeyUp) {
+    auto key = keyNamed(step.target);
+    if (!key) throw fail("unknown key \"" + step.target + "\" (keys: " + allKeyNames() + ")");
+    step.key = *key;
+  }
+  if (step.action == Action::Dump && step.target == kEndLabel)
+    throw fail("the label \"end\" is kept for the snapshot after the last frame");
+  return step;
+}
+
+}  // namespace
+
+const char* actionName(Action action) {
+  for (auto& a : kActions)
+    if (a.action == action) return a.name;
+  return "?";
+}
+
+std::string ScriptStep::describe() const {
+  std::string when = frame ? "frame " + std::to_string(*frame) : "time " + formatSeconds(time.value_or(0));
+  return "step " + std::to_string(number) + " (" + when + ", " + actionName(action) + " \"" + target + "\")";
+}
+
+std::vector<ScriptStep> parseScript(const Json& script) {
+  if (!script.is_array())
+    throw ScriptError("a script is a list of steps such as [{\"frame\": 10, \"keyDown\": \"Z\"}], got " +
+                      describeJson(script));
+  std::vector<ScriptStep> steps;
+  steps.reserve(script.size());
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    ScriptStep step = parseStep(script[i], static_cast<int>(i + 1));
+    if (step.action == Action::Dump)
+      for (auto& earlier : steps)
+        if (earlier.action == Action::Dump && earlier.target == step.target)
+          throw ScriptError("step " + std::to_string(step.number) + ": the label \"" + step.target +
+                            "\" is already used by step " + std::to_string(earlier.number));
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+std::vector<ScriptStep> readScript(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ScriptError(file.string() + ": no such file");
+  Json j;
+  try {
+    j = Json::parse(in);
+  } catch (const Json::parse_error& e) {
+    throw ScriptError(file.string() + ": not valid JSON: " + e.what());
+  }
+  try {
+    return parseScript(j);
+  } catch (const ScriptError& e) {
+    throw ScriptError(file.string() + ": " + e.what());
+  }
+}
+
+struct ScriptPlayer::State {
+  Runtime* runtime = nullptr;
+  bool playing = true;
+  std::vector<ScriptStep> steps;
+  std::vector<bool> done;
+  std::vector<ScriptStep> captures;
+
+  bool due(const ScriptStep& s) const {
+    const Time& t = runtime->time();
+    if (s.frame) return t.frame() >= *s.frame;
+    return t.now() + kTimeTolerance >= *s.time;
+  }
+
+  void inputPhase() {
+    if (!playing) return;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (done[i] || !due(steps[i])) continue;
+      done[i] = true;
+      if (steps[i].isCapture())
+        captures.push_back(steps[i]);
+      else
+        run(steps[i]);
+    }
+  }
+
+  // Controls are found by their object's name whether shown or not: the
+  // tutorial hides and shows them, and a script may press one regardless.
+  OnScreenControl* control(const std::string& name) const {
+    for (auto& o : runtime->objects())
+      if (o->name() == name && !o->removed())
+        if (auto* c = o->get<OnScreenControl>()) return c;
+    return nullptr;
+  }
+
+  void run(const ScriptStep& s) {
+    switch (s.action) {
+      case Action::KeyDown: runtime->input().keyDown(s.key); return;
+      case Action::KeyUp: runtime->input().keyUp(s.key); return;
+      case Action::Press:
+      case Action::Release: {
+        OnScreenControl* c = control(s.target);
+        if (!c) {
+          Log::error("Script " + s.describe() + ": no on-screen control named \"" + s.target + "\"");
+          return;
+        }
+        if (s.action == Action::Press)
+          c->press();
+        else
+          c->release();
+        return;
+      }
+      case Action::Click: click(s); return;
+      case Action::Dump:
+      case Action::Screenshot: return;  // handed to the caller
+    }
+  }
+
+  void click(const ScriptStep& s) {
+    Object* o = runtime->findPath(s.target);
+    if (!o) {
+      Log::error("Script " + s.describe() + ": no object at that path");
+      return;
+    }
+    // A player cannot click what is not on the screen; a script that does
+    // would show behaviour the game never has.
+    if (!o->active()) {
+      Log::error("Script " + s.describe() + ": the button is hidden");
+      return;
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < o->components().size(); ++i)
+      if (auto* c = dynamic_cast<Clickable*>(o->components()[i].get())) {
+        any = true;
+        if (!c->click()) Log::warning("Script " + s.describe() + ": the button refused the click");
+      }
+    if (!any) Log::error("Script " + s.describe() + ": \"" + o->path() + "\" has no button");
+  }
+};
+
+ScriptPlayer::ScriptPlayer(Runtime& runtime, std::vector<ScriptStep> steps) : state_(std::make_shared<State>()) {
+  state_->runtime = &runtime;
+  state_->steps = std::move(steps);
+  state_->done.assign(state_->steps.size(), false);
+  runtime.onPhase(Runtime::Phase::Input, [state = state_] { state->inputPhase(); });
+}
+
+ScriptPlayer::~ScriptPlayer() { state_->playing = false; }
+
+std::vector<ScriptStep> ScriptPlayer::takeCaptures() {
+  std::vector<ScriptStep> out;
+  out.swap(state_->captures);
+  return out;
+}
+
+std::vector<ScriptStep> ScriptPlayer::pending() const {
+  std::vector<ScriptStep> out;
+  for (std::size_t i = 0; i < state_->steps.size(); ++i)
+    if (!state_->done[i]) out.push_back(state_->steps[i]);
+  return out;
+}
+
+}  // namespace kage

@@ -1,0 +1,530 @@
+#include "audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <utility>
+#include <nlohmann/json.hpp>
+
+#include "core/Fields.h"
+#include "core/View.h"
+#include "core/Log.h"
+#include "core/Runtime.h"
+#include "audio/Synth.h"
+
+namespace kage {
+namespace {
+
+// One-shots (on sources and free-standing) share this many OpenAL sources;
+// when all are busy the oldest sound gives way.
+constexpr int kOneShotVoices = 32;
+// How far in front of the scene the listener stands, in world units. It
+// sets how strongly playAt pans: a sound ten units to the side of the camera
+// (a little past the edge of the screen) comes from 45° off centre.
+constexpr float kListenerDepth = 10;
+// advance() mixes a loopback device this many frames at a time.
+constexpr int kAdvanceChunk = 1024;
+
+struct Voice {
+  ALuint source = 0;
+  const AudioSource* owner = nullptr;  // nullptr: free-standing
+  std::uint64_t order = 0;             // when it started; the oldest is reused first
+};
+
+struct State {
+  Audio::Mode mode = Audio::Mode::Silent;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  int loopbackChannels = 1;
+  unsigned generation = 0;  // of the output now open; 0 while Silent
+  unsigned lastGeneration = 0;
+  float listenerVolume = 1;
+  double clock = 0;              // seconds of sound mixed or let go by
+  double advanceRemainder = 0;   // frames owed to the loopback, below one
+  std::vector<Voice> voices;
+  std::uint64_t nextOrder = 1;
+  // Clips by "<assets dir>\n<name>"; those made in code by "\n<name>".
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+  std::vector<AudioSource*> sources;
+  std::vector<float> scratch;
+};
+
+// Never destroyed: sources in objects that outlive main() may still ask.
+State& state() {
+  static State& s = *new State;
+  return s;
+}
+
+bool open() { return state().generation != 0; }
+
+float clampVolume(float v) { return v >= 0 ? std::min(v, 1.0f) : 0.0f; }
+
+bool plainName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &length))
+    throw ClipError(file.string() + ": " + SDL_GetError());
+  SDL_AudioCVT cvt;
+  int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Audio::kSampleRate);
+  if (built < 0) {
+    SDL_FreeWAV(data);
+    throw ClipError(file.string() + ": " + SDL_GetError());
+  }
+  std::vector<Uint8> buffer(static_cast<std::size_t>(length) * std::max(1, cvt.len_mult));
+  std::memcpy(buffer.data(), data, length);
+  SDL_FreeWAV(data);
+  std::size_t bytes = length;
+  if (built > 0) {
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&cvt) < 0) throw ClipError(file.string() + ": " + SDL_GetError());
+    bytes = static_cast<std::size_t>(cvt.len_cvt);
+  }
+  std::vector<std::int16_t> samples(bytes / 2);
+  std::memcpy(samples.data(), buffer.data(), samples.size() * 2);
+  return samples;
+}
+
+std::vector<std::int16_t> loadSamples(std::string_view name, const std::filesystem::path& assets) {
+  if (!plainName(name)) throw ClipError("\"" + std::string(name) + "\" is not a sound clip name");
+  std::filesystem::path dir = assets / "sounds";
+  std::filesystem::path params = dir / (std::string(name) + ".json");
+  std::filesystem::path wav = dir / (std::string(name) + ".wav");
+  if (std::filesystem::exists(params)) {
+    std::ifstream in(params, std::ios::binary);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) throw ClipError(params.string() + ": not valid JSON");
+    try {
+      return Synth::render(j, Audio::kSampleRate);
+    } catch (const SynthError& e) {
+      throw ClipError(params.string() + ": " + e.what());
+    }
+  }
+  if (std::filesystem::exists(wav)) return readWav(wav);
+  throw ClipError("no sound clip \"" + std::string(name) + "\" (neither sounds/" + std::string(name) +
+                  ".json nor sounds/" + std::string(name) + ".wav in " + assets.string() + ")");
+}
+
+// The pool of one-shot voices, made on first use for the open output.
+Voice& takeVoice(const AudioSource* owner) {
+  State& s = state();
+  if (s.voices.empty()) {
+    s.voices.resize(kOneShotVoices);
+    for (Voice& v : s.voices) alGenSources(1, &v.source);
+  }
+  Voice* pick = nullptr;
+  for (Voice& v : s.voices) {
+    ALint st = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &st);
+    if (st != AL_PLAYING) {
+      pick = &v;
+      break;
+    }
+    if (!pick || v.order < pick->order) pick = &v;
+  }
+  alSourceStop(pick->source);
+  pick->owner = owner;
+  pick->order = s.nextOrder++;
+  return *pick;
+}
+
+// Every voice is placed relative to the listener, who stays at the origin.
+void startVoice(Voice& v, unsigned buffer, float gain, float pitch, Vec3 at) {
+  alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcef(v.source, AL_GAIN, gain);
+  alSourcef(v.source, AL_PITCH, pitch);
+  alSourcei(v.source, AL_LOOPING, AL_FALSE);
+  alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(v.source, AL_POSITION, at.x, at.y, at.z);
+  alSourcePlay(v.source);
+}
+
+void applyListener() {
+  State& s = state();
+  if (!open()) return;
+  alListenerf(AL_GAIN, s.listenerVolume);
+}
+
+// Opens the output; returns "" or why it could not.
+std::string openOutput(Audio::Mode mode) {
+  State& s = state();
+  if (mode == Audio::Mode::Device) {
+    s.device = alcOpenDevice(nullptr);
+    if (!s.device) return "no audio device";
+    s.context = alcCreateContext(s.device, nullptr);
+    if (!s.context) return "the audio device refused a context";
+  } else {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "OpenAL has no loopback device";
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !supported || !s.renderSamples) return "OpenAL has no loopback device";
+    s.device = openLoopback(nullptr);
+    if (!s.device) return "the loopback device did not open";
+    s.loopbackChannels = supported(s.device, Audio::kSampleRate, ALC_MONO_SOFT, ALC_FLOAT_SOFT) ? 1 : 2;
+    if (s.loopbackChannels == 2 && !supported(s.device, Audio::kSampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
+      return "the loopback device mixes no float format";
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 s.loopbackChannels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 Audio::kSampleRate,
+                                 0};
+    s.context = alcCreateContext(s.device, attributes);
+    if (!s.context) return "the loopback device refused a context";
+  }
+  if (!alcMakeContextCurrent(s.context)) return "the audio context could not be made current";
+  return "";
+}
+
+}  // namespace
+
+// ---- Clips ---------------------------------------------------------------
+
+AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate)
+    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
+
+const AudioClip* Audio::clip(std::string_view name) {
+  Runtime* rt = Runtime::currentOrNull();
+  if (!rt) {
+    Log::error("Audio: no runtime to find the sound clip \"" + std::string(name) + "\" in");
+    return nullptr;
+  }
+  try {
+    return &clip(name, rt->options().assets);
+  } catch (const ClipError& e) {
+    Log::error(std::string("Audio: ") + e.what());
+    return nullptr;
+  }
+}
+
+const AudioClip& Audio::clip(std::string_view name, const std::filesystem::path& assets) {
+  State& s = state();
+  std::string made = "\n" + std::string(name);
+  if (auto it = s.clips.find(made); it != s.clips.end()) return *it->second;
+  std::string key = assets.lexically_normal().string() + made;
+  if (auto it = s.clips.find(key); it != s.clips.end()) return *it->second;
+  auto samples = loadSamples(name, assets);
+  if (samples.empty()) throw ClipError("the sound clip \"" + std::string(name) + "\" has no samples");
+  auto clip = std::make_unique<AudioClip>(std::string(name), std::move(samples), kSampleRate);
+  return *s.clips.emplace(std::move(key), std::move(clip)).first->second;
+}
+
+const AudioClip& Audio::addClip(std::string name, std::vector<std::int16_t> samples, int sampleRate) {
+  State& s = state();
+  std::string key = "\n" + name;
+  if (s.clips.count(key)) throw ClipError("a sound clip \"" + name + "\" was already made");
+  if (samples.empty()) throw ClipError("the sound clip \"" + name + "\" has no samples");
+  if (sampleRate <= 0) throw ClipError("the sound clip \"" + name + "\" has no sample rate");
+  auto clip = std::make_unique<AudioClip>(std::move(name), std::move(samples), sampleRate);
+  return *s.clips.emplace(std::move(key), std::move(clip)).first->second;
+}
+
+unsigned Audio::bufferOf(const AudioClip& clip) {
+  State& s = state();
+  if (clip.generation_ != s.generation || !clip.buffer_) {
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, AL_FORMAT_MONO16, clip.samples_.data(), static_cast<ALsizei>(clip.samples_.size() * 2),
+                 clip.sampleRate_);
+    clip.buffer_ = b;
+    clip.generation_ = s.generation;
+  }
+  return clip.buffer_;
+}
+
+void Codec<const AudioClip*>::load(const AudioClip*& v, const Json& j, const LoadContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expected the name of a sound clip, got " + describeJson(j));
+  try {
+    v = &Audio::clip(j.get<std::string>(), ctx.assets());
+  } catch (const ClipError& e) {
+    throw FieldError(e.what());
+  }
+}
+
+void Codec<const AudioClip*>::save(const AudioClip* const& v, Json& out) {
+  out = v ? Json(v->name()) : Json(nullptr);
+}
+
+// ---- Output --------------------------------------------------------------
+
+Audio::Mode Audio::start(Mode mode) {
+  stop();
+  State& s = state();
+  if (mode == Mode::Silent) return s.mode;
+  std::string failure = openOutput(mode);
+  if (!failure.empty()) {
+    closeOutput();  // whatever part of it did open
+    Log::warning("Audio: " + failure + "; the game runs silent");
+    return s.mode;
+  }
+  s.mode = mode;
+  s.generation = ++s.lastGeneration;
+  alDistanceModel(AL_NONE);
+  applyListener();
+  return s.mode;
+}
+
+void Audio::stop() {
+  State& s = state();
+  closeOutput();
+  s.listenerVolume = 1;
+  s.advanceRemainder = 0;
+}
+
+Audio::Mode Audio::mode() { return state().mode; }
+
+void Audio::closeOutput() {
+  State& s = state();
+  if (s.context) {
+    // Sources before buffers: a buffer still attached to a source cannot go.
+    for (AudioSource* src : s.sources) {
+      src->Stop();
+      src->release();
+    }
+    for (Voice& v : s.voices) alDeleteSources(1, &v.source);
+    s.voices.clear();
+    for (auto& entry : s.clips) {
+      AudioClip& clip = *entry.second;
+      if (clip.generation_ == s.generation && clip.buffer_) alDeleteBuffers(1, &clip.buffer_);
+      clip.buffer_ = 0;
+      clip.generation_ = 0;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+  } else {
+    for (AudioSource* src : s.sources) src->Stop();
+  }
+  if (s.device) alcCloseDevice(s.device);
+  s.context = nullptr;
+  s.device = nullptr;
+  s.renderSamples = nullptr;
+  s.generation = 0;
+  s.mode = Mode::Silent;
+}
+
+std::vector<float> Audio::render(int frames) {
+  State& s = state();
+  if (frames <= 0) return {};
+  std::vector<float> out(static_cast<std::size_t>(frames));
+  if (s.mode == Mode::Loopback) {
+    if (s.loopbackChannels == 1) {
+      s.renderSamples(s.device, out.data(), frames);
+    } else {
+      s.scratch.resize(static_cast<std::size_t>(frames) * 2);
+      s.renderSamples(s.device, s.scratch.data(), frames);
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = 0.5f * (s.scratch[2 * i] + s.scratch[2 * i + 1]);
+    }
+  }
+  s.clock += static_cast<double>(frames) / kSampleRate;
+  return out;
+}
+
+void Audio::advance(double seconds) {
+  State& s = state();
+  if (!(seconds > 0)) return;
+  if (s.mode != Mode::Loopback) {
+    s.clock += seconds;
+    return;
+  }
+  double owed = seconds * kSampleRate + s.advanceRemainder;
+  auto frames = static_cast<long>(std::floor(owed));
+  s.advanceRemainder = owed - static_cast<double>(frames);
+  s.scratch.resize(static_cast<std::size_t>(kAdvanceChunk) * static_cast<std::size_t>(s.loopbackChannels));
+  while (frames > 0) {
+    int n = static_cast<int>(std::min<long>(frames, kAdvanceChunk));
+    s.renderSamples(s.device, s.scratch.data(), n);
+    frames -= n;
+    s.clock += static_cast<double>(n) / kSampleRate;
+  }
+}
+
+// ---- Listener and one-shots ---------------------------------------------
+
+void Audio::setListenerVolume(float volume) {
+  state().listenerVolume = clampVolume(volume);
+  applyListener();
+}
+
+float Audio::listenerVolume() { return state().listenerVolume; }
+
+void Audio::playAt(const AudioClip* clip, Vec3 position, float volume) {
+  if (!clip) return;
+  volume = clampVolume(volume);
+  record(*clip, nullptr, volume);
+  if (!open()) return;
+  // Heard from where the screen is now: the main view (the camera), else the origin.
+  Vec3 ear;
+  if (Runtime* rt = Runtime::currentOrNull())
+    if (View* view = View::main(*rt)) ear = view->object().position();
+  startVoice(takeVoice(nullptr), bufferOf(*clip), volume, 1,
+             Vec3(position.x - ear.x, position.y - ear.y, -kListenerDepth));
+}
+
+void Audio::stopOneShotsOf(const AudioSource* owner) {
+  for (Voice& v : state().voices)
+    if (v.owner == owner) {
+      alSourceStop(v.source);
+      v.owner = nullptr;
+    }
+}
+
+void Audio::record(const AudioClip& clip, const Object* object, float volume) {
+  Runtime* rt = Runtime::currentOrNull();
+  if (!rt) return;
+  rt->soundsPlayed().push_back(
+      {clip.name(), object ? object->path() : std::string(), volume, rt->time().frame(), rt->time().now()});
+}
+
+// ---- Sources -------------------------------------------------------------
+
+void AudioSource::describe(Fields<AudioSource>& f) {
+  f.field("clip", &AudioSource::clip_)
+      .field("volume", &AudioSource::volume_)
+      .field("pitch", &AudioSource::pitch_)
+      .field("loop", &AudioSource::loop_)
+      .field("playOnAwake", &AudioSource::playOnAwake_)
+      .state("isPlaying", [](const AudioSource& s) -> Json { return s.isPlaying(); })
+      .operation("Play", &AudioSource::Play)
+      .operation("Stop", &AudioSource::Stop);
+}
+
+AudioSource::AudioSource() { state().sources.push_back(this); }
+
+AudioSource::~AudioSource() {
+  Audio::stopOneShotsOf(this);
+  release();
+  auto& all = state().sources;
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void AudioSource::onCreate() {
+  // Scene data writes the fields directly; bring them into range once here.
+  setVolume(volume_);
+  setPitch(pitch_);
+  if (playOnAwake_) Play();
+}
+
+void AudioSource::onRemove() {
+  Stop();
+  release();
+}
+
+bool AudioSource::hasVoice() const { return source_ && generation_ == state().generation && open(); }
+
+void AudioSource::release() {
+  if (hasVoice()) {
+    alSourceStop(source_);
+    alDeleteSources(1, &source_);
+  }
+  source_ = 0;
+  generation_ = 0;
+}
+
+void AudioSource::setClip(const AudioClip* clip) {
+  if (clip == clip_) return;
+  Stop();
+  clip_ = clip;
+}
+
+void AudioSource::setVolume(float volume) {
+  volume_ = clampVolume(volume);
+  if (hasVoice()) alSourcef(source_, AL_GAIN, volume_);
+}
+
+void AudioSource::setPitch(float pitch) {
+  pitch_ = pitch >= kMinPitch ? std::min(pitch, kMaxPitch) : kMinPitch;
+  if (hasVoice()) alSourcef(source_, AL_PITCH, pitch_);
+}
+
+void AudioSource::setLoop(bool loop) {
+  loop_ = loop;
+  if (hasVoice()) alSourcei(source_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+}
+
+void AudioSource::apply() {
+  alSourcef(source_, AL_GAIN, clampVolume(volume_));
+  alSourcef(source_, AL_PITCH, pitch_ >= kMinPitch ? std::min(pitch_, kMaxPitch) : kMinPitch);
+  alSourcei(source_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+  alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source_, AL_POSITION, 0, 0, 0);
+}
+
+void AudioSource::Play() {
+  if (!clip_) return;
+  State& s = state();
+  Audio::record(*clip_, &object(), clampVolume(volume_));
+  silentPlaying_ = true;
+  silentStart_ = s.clock;
+  if (!open()) return;
+  if (!hasVoice()) {
+    source_ = 0;
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR) {
+      source_ = 0;
+      return;
+    }
+    generation_ = s.generation;
+  }
+  // Stopping first makes a playing source start over, and lets the buffer
+  // be changed.
+  alSourceStop(source_);
+  alSourcei(source_, AL_BUFFER, static_cast<ALint>(Audio::bufferOf(*clip_)));
+  apply();
+  alSourcePlay(source_);
+}
+
+void AudioSource::Stop() {
+  silentPlaying_ = false;
+  if (hasVoice()) alSourceStop(source_);
+  Audio::stopOneShotsOf(this);
+}
+
+bool AudioSource::isPlaying() const {
+  if (hasVoice()) {
+    ALint st = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &st);
+    return st == AL_PLAYING;
+  }
+  if (open() || !silentPlaying_ || !clip_) return false;
+  if (loop_) return true;
+  double played = (state().clock - silentStart_) * std::max(pitch_, kMinPitch);
+  return played < clip_->duration();
+}
+
+void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
+  if (!clip) return;
+  float gain = clampVolume(clampVolume(volume_) * std::max(volumeScale, 0.0f));
+  Audio::record(*clip, &object(), gain);
+  if (!open()) return;
+  startVoice(takeVoice(this), Audio::bufferOf(*clip), gain, pitch_, Vec3());
+}
+
+KAGE_REGISTER(AudioSource)
+
+}  // namespace kage

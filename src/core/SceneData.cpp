@@ -1,0 +1,248 @@
+#include "core/SceneData.h"
+
+#include <fstream>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "core/Runtime.h"
+
+namespace kage {
+
+using nlohmann::json;
+
+json readJsonFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SceneDataError(file.string() + ": cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    throw SceneDataError(file.string() + ": malformed JSON at byte " + std::to_string(e.byte));
+  }
+}
+
+// Where paths are resolved: a scene's top-level objects, or a template
+// copy's root.
+struct SceneBuilder::Scope : LoadContext {
+  Runtime* runtime = nullptr;
+  std::filesystem::path file;
+  std::vector<Object*> roots;
+  Object* templateRoot = nullptr;
+
+  Object* object(std::string_view path) const override {
+    if (templateRoot) return templateRoot->find(path);
+    auto slash = path.find('/');
+    std::string_view top = path.substr(0, slash);
+    for (Object* r : roots)
+      if (r->name() == top)
+        return slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
+    return nullptr;
+  }
+  const Template* templateNamed(std::string_view name) const override {
+    return runtime->loadTemplate(name);
+  }
+  int layerNamed(std::string_view name) const override { return runtime->layerNamed(name); }
+  const std::filesystem::path& assets() const override { return runtime->options().assets; }
+};
+
+struct SceneBuilder::PendingField {
+  Component* component;
+  const FieldInfo* field;
+  const json* value;
+  Scope* scope;
+  Object* object;
+};
+
+SceneBuilder::SceneBuilder(Runtime& runtime) : runtime_(runtime) {}
+SceneBuilder::~SceneBuilder() = default;
+
+std::vector<std::unique_ptr<Object>> SceneBuilder::take() { return std::move(staged_); }
+
+std::string SceneBuilder::where(const Scope& scope, const Object& object) const {
+  return scope.file.string() + ": object \"" + object.path() + "\"";
+}
+
+void SceneBuilder::buildScene(const json& objects, const std::filesystem::path& file) {
+  auto& scope = *scopes_.emplace_back(std::make_unique<Scope>());
+  scope.runtime = &runtime_;
+  scope.file = file;
+  if (!objects.is_array()) throw SceneDataError(file.string() + ": \"objects\" must be a list");
+  for (auto& spec : objects) scope.roots.push_back(&build(spec, nullptr, scope));
+  loadPending();
+}
+
+Object& SceneBuilder::buildTemplate(const Template& t) {
+  auto& scope = *scopes_.emplace_back(std::make_unique<Scope>());
+  scope.runtime = &runtime_;
+  scope.file = t.file;
+  Object& root = build(*t.root, nullptr, scope);
+  scope.templateRoot = &root;
+  loadPending();
+  return root;
+}
+
+namespace {
+
+const std::vector<std::string> kObjectKeys = {"name",       "tag",      "layer",    "active",  "position",
+                                              "rotation",   "components", "children", "template"};
+
+void placeFrom(Object& o, const json& spec, const std::string& where) {
+  struct NoScope : LoadContext {
+    Object* object(std::string_view) const override { return nullptr; }
+    const Template* templateNamed(std::string_view) const override { return nullptr; }
+    int layerNamed(std::string_view) const override { return -1; }
+    const std::filesystem::path& assets() const override { return path; }
+    std::filesystem::path path;
+  } none;
+  try {
+    if (spec.contains("name")) {
+      std::string name;
+      Codec<std::string>::load(name, spec["name"], none);
+      o.setName(name);
+    }
+    if (spec.contains("tag")) {
+      std::string tag;
+      Codec<std::string>::load(tag, spec["tag"], none);
+      o.setTag(tag);
+    }
+    if (spec.contains("active")) {
+      bool shown = true;
+      Codec<bool>::load(shown, spec["active"], none);
+      o.setActive(shown);
+    }
+    if (spec.contains("position")) {
+      Vec3 p;
+      Codec<Vec3>::load(p, spec["position"], none);
+      o.setLocalPosition(p);
+    }
+    if (spec.contains("rotation")) {
+      float r = 0;
+      Codec<float>::load(r, spec["rotation"], none);
+      o.setLocalRotation(r);
+    }
+  } catch (const FieldError& e) {
+    throw SceneDataError(where + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+Object& SceneBuilder::build(const json& spec, Object* parent, Scope& scope) {
+  if (!spec.is_object())
+    throw SceneDataError(scope.file.string() + ": an object must be written as { ... }, got " + describeJson(spec));
+  if (spec.contains("template")) return buildFromTemplate(spec, parent, scope);
+
+  auto owned = runtime_.makeObject(spec.value("name", std::string("Object")));
+  Object& o = *owned;
+  staged_.push_back(std::move(owned));
+  if (parent) o.setParent(parent);
+  std::string here = where(scope, o);
+
+  for (auto& [key, value] : spec.items()) {
+    bool known = false;
+    for (auto& k : kObjectKeys) known |= k == key;
+    if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
+  }
+  placeFrom(o, spec, here);
+  if (spec.contains("layer")) {
+    auto& l = spec["layer"];
+    int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+    if (layer < 0 || layer > 31) throw SceneDataError(here + ": field \"layer\": no layer " + l.dump() + " in layers.json");
+    o.setLayer(layer);
+  }
+  if (spec.contains("components")) applyComponents(o, spec["components"], scope, false);
+  if (spec.contains("children")) {
+    if (!spec["children"].is_array()) throw SceneDataError(here + ": \"children\" must be a list");
+    for (auto& child : spec["children"]) build(child, &o, scope);
+  }
+  return o;
+}
+
+// A template copy inside a scene or another template: the template's own
+// data resolves its paths in a scope of its own; the overrides written here
+// resolve in the enclosing scope.
+Object& SceneBuilder::buildFromTemplate(const json& spec, Object* parent, Scope& scope) {
+  std::string here = scope.file.string();
+  if (!spec["template"].is_string()) throw SceneDataError(here + ": \"template\" must be a template name");
+  std::string name = spec["template"].get<std::string>();
+  const Template* t = runtime_.loadTemplate(name);
+  if (!t) throw SceneDataError(here + ": no template \"" + name + "\" in templates/");
+
+  auto& inner = *scopes_.emplace_back(std::make_unique<Scope>());
+  inner.runtime = &runtime_;
+  inner.file = t->file;
+  Object& root = build(*t->root, parent, inner);
+  inner.templateRoot = &root;
+  here = where(scope, root);
+
+  for (auto& [key, value] : spec.items()) {
+    bool known = false;
+    for (auto& k : kObjectKeys) known |= k == key;
+    if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
+  }
+  placeFrom(root, spec, here);
+  if (spec.contains("layer")) {
+    auto& l = spec["layer"];
+    int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+    if (layer < 0 || layer > 31) throw SceneDataError(here + ": field \"layer\": no layer " + l.dump() + " in layers.json");
+    root.setLayer(layer);
+  }
+  if (spec.contains("components")) applyComponents(root, spec["components"], scope, true);
+  if (spec.contains("children")) {
+    if (!spec["children"].is_array()) throw SceneDataError(here + ": \"children\" must be a list");
+    for (auto& child : spec["children"]) build(child, &root, scope);
+  }
+  return root;
+}
+
+void SceneBuilder::applyComponents(Object& o, const json& list, Scope& scope, bool overriding) {
+  std::string here = where(scope, o);
+  if (!list.is_array()) throw SceneDataError(here + ": \"components\" must be a list");
+  for (auto& spec : list) {
+    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+      throw SceneDataError(here + ": a component must be written as { \"type\": NAME, ... }");
+    std::string typeName = spec["type"].get<std::string>();
+    const ComponentType* type = Registry::find(typeName);
+    if (!type) throw SceneDataError(here + ": unknown component \"" + typeName + "\"");
+
+    // An override of a template's component changes the first component of
+    // that type; anything else adds one.
+    Component* c = nullptr;
+    if (overriding)
+      for (auto& existing : o.components())
+        if (&existing->type() == type) {
+          c = existing.get();
+          break;
+        }
+    if (!c) c = &o.addComponent(type->make());
+
+    for (auto& [key, value] : spec.items()) {
+      if (key == "type") continue;
+      const FieldInfo* f = type->field(key);
+      if (!f) throw SceneDataError(here + ": component \"" + typeName + "\": unknown field \"" + key + "\"");
+      if (!f->sceneData || !f->loader)
+        throw SceneDataError(here + ": component \"" + typeName + "\": field \"" + key +
+                             "\" is kept by the game and cannot be set in scene data");
+      pending_.push_back({c, f, &value, &scope, &o});
+    }
+  }
+}
+
+void SceneBuilder::loadPending() {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& p : pending) {
+    try {
+      p.field->load(*p.component, *p.value, *p.scope);
+    } catch (const FieldError& e) {
+      throw SceneDataError(where(*p.scope, *p.object) + ": component \"" + p.component->type().name +
+                           "\": field \"" + p.field->name + "\": " + e.what());
+    } catch (const SceneDataError& e) {
+      throw SceneDataError(where(*p.scope, *p.object) + ": component \"" + p.component->type().name +
+                           "\": field \"" + p.field->name + "\": " + e.what());
+    }
+  }
+}
+
+}  // namespace kage
