@@ -14,8 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Log.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "services/SaveStore.h"
 
 namespace {

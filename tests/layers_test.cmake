@@ -13,6 +13,10 @@ set(LIBRARY_RULES
   "box2d/|physics"
   "curl/|services")
 
+# The whole JSON library in a header reaches every file that includes it:
+# only the loaders' headers may carry it; the rest use <nlohmann/json_fwd.hpp>.
+set(JSON_HEADERS core/SceneData.h audio/Synth.h app/Dump.h app/Headless.h app/Script.h)
+
 file(STRINGS "${TABLE}" lines)
 set(failures "")
 foreach(line ${lines})
@@ -30,6 +34,13 @@ foreach(line ${lines})
         endif()
       elseif(inc MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
         set(header "${CMAKE_MATCH_1}")
+        if(header STREQUAL "nlohmann/json.hpp" AND file MATCHES "\\.h$")
+          file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
+          list(FIND JSON_HEADERS "${relative}" found)
+          if(found EQUAL -1)
+            string(APPEND failures "${file}: a header includes <nlohmann/json.hpp>; use <nlohmann/json_fwd.hpp>\n")
+          endif()
+        endif()
         foreach(rule ${LIBRARY_RULES})
           string(REPLACE "|" ";" parts "${rule}")
           list(GET parts 0 pattern)

@@ -1,3 +1,6 @@
+// Layer animation/: state machines of sprite frames and collider poses.
+// Uses core/ and physics/.
+//
 // Animation: a small state machine driven by named boolean parameters and
 // triggers. Each state shows a flip-book of sprite frames and may reshape
 // the object's box collider (the crouched pose really ducks).

@@ -1,3 +1,7 @@
+// Layer app/: the program around the game: command line, window,
+// headless driver, scripts, dumps, main(). Uses every layer up to services/,
+// and no game code: the game arrives as scene data.
+//
 // The command line of `kage`: what it asks for, read into one plain struct.
 //
 //   kage [--scene NAME | --scene-file PATH] [--seed N] [--data-dir DIR]

@@ -1,3 +1,6 @@
+// Layer audio/: the OpenAL Soft device, clips, sources and synthesis.
+// Uses core/ only (sounds are heard from core/View.h's main view).
+//
 // Audio: clips, sources, one-shots and the listener, on OpenAL Soft.
 //
 //   Audio::start(Audio::Mode::Device);             // once, at start-up

@@ -1,3 +1,7 @@
+// Layer core/: the runtime every other layer builds on. It uses no other
+// layer; physics and the view reach it through core/Simulation.h and
+// core/View.h, which the layers above implement.
+//
 // The runtime: the frame loop, the scene graph and the facilities every
 // component reaches through it (time, input, physics, log).
 //

@@ -1,3 +1,6 @@
+// Layer physics/: Box2D behind one world. Uses core/ only; the runtime
+// steps it through core/Simulation.h.
+//
 // 2D physics on Box2D: bodies, colliders, trigger contacts and overlap
 // queries. One world per runtime; bodies and colliders come and go with
 // their objects.

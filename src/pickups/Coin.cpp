@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/Audio.h"
 #include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Random.h"

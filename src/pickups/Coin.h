@@ -22,7 +22,6 @@
 
 #include <vector>
 
-#include "audio/Audio.h"
 #include "core/Component.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
@@ -30,6 +29,7 @@
 
 namespace kage {
 
+class AudioClip;
 class PlayerPowerup;
 
 class Coin : public Component {

@@ -1,3 +1,6 @@
+// Layer render/: camera, sprites, particles, text, screenshots; the only
+// layer (with audio/ and app/) that includes SDL. Uses core/ and animation/.
+//
 // Drawing: the reference canvas, the renderer every drawing part goes
 // through, and the frame's render pass.
 //

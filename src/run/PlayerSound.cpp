@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/Audio.h"
 #include "core/Fields.h"
 #include "core/Random.h"
 

@@ -10,11 +10,13 @@
 
 #include <vector>
 
-#include "audio/Audio.h"
 #include "core/Component.h"
 #include "core/Ref.h"
 
 namespace kage {
+
+class AudioClip;
+class AudioSource;
 
 class PlayerSound : public Component {
   KAGE_COMPONENT(PlayerSound)

@@ -1,3 +1,6 @@
+// Layer services/: what the game asks of the platform (saved keys, the
+// game-services client and its screens). Uses core/, render/ and ui/.
+//
 // The save store: progress and settings kept on the device, one typed value
 // per key, each in its own small file, read and written at once with no
 // cache in between.

@@ -1,3 +1,6 @@
+// Layer tools/: helpers for watching, soaking and benchmarking. Uses every
+// layer and the game's components.
+//
 // Autoplay: the ninja plays itself, through the same keys a player presses,
 // so that long runs can be watched, soaked and benchmarked (`kage
 // --autoplay`, in the window or headless). Without that option it does

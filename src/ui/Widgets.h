@@ -1,3 +1,6 @@
+// Layer ui/: widgets and the pointer, touch and gamepad routing. Uses core/
+// and render/.
+//
 // The widget toolkit, all of it: include this to build an interface.
 //
 //   Widget   (Widget.h)   where a UI object sits: anchor, offset, size,
