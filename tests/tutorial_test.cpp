@@ -293,6 +293,26 @@ TEST_F(TutorialTest, TheJumpLessonListensToJumpAloneAndEndsTwoSecondsAfterTheThi
   EXPECT_EQ(control("Shuriken").button, "");
 }
 
+// A player who takes his time: five minutes with no input at the first
+// lesson, the ninja ever faster, and the ground still under him, nothing on
+// it to kill him, the blocks behind cleared away, and the lesson still
+// waiting for its first jump.
+TEST_F(TutorialTest, TheGroundLastsAsLongAsThePlayerTakes) {
+  startNamed(kAssets, "tutorial");
+  const std::size_t objectsAtStart = rt_->objects().size();
+  runFor(300);
+  ASSERT_NE(rt_->find("Player"), nullptr);
+  EXPECT_FALSE(player().dead());
+  EXPECT_TRUE(player().IsGrounded);
+  EXPECT_GT(player().object().position().x, 2000);
+  EXPECT_LT(rt_->objects().size(), objectsAtStart + 40);
+  auto& lesson = *lessonPanel("Lesson Jump").get<TutorialPulo>();
+  EXPECT_EQ(lesson.stringAtual, 0);
+  tap("Jump");
+  runFor(kStep);
+  EXPECT_EQ(lesson.stringAtual, 1);
+}
+
 // The lesson ends exactly 2 seconds after the third accepted press: the
 // counter turns at that frame and the panel gives way in the next.
 TEST_F(TutorialTest, TheEndComesTwoSecondsAfterTheThirdAcceptedPress) {
