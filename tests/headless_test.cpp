@@ -342,6 +342,51 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
   }
 }
 
+// A value of the wrong type anywhere in scene data, a template or a script
+// stops the run as other bad data does: code 2 and one line naming the
+// file, the object and the field (tests/fixtures/wrong_types/, which is
+// also the assets folder its templates come from).
+TEST(HeadlessRun, WrongTypesInDataStopWithOneLineAndCodeTwo) {
+  TempDir tmp;
+  const fs::path dir = kFixtures / "wrong_types";
+  struct Case {
+    const char* scene;
+    const char* script;  // nullptr: none
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"name_number.json", nullptr, {"name_number.json: object \"Object\": field \"name\": ", "the number 5"}},
+      {"name_null.json", nullptr, {"name_null.json: object \"Object\": field \"name\": ", "null"}},
+      {"name_list.json", nullptr, {"name_list.json: object \"Object\": field \"name\": ", "a list"}},
+      {"child_name_object.json", nullptr, {"object \"Shrine/Object\": field \"name\": "}},
+      {"tag_number.json", nullptr, {"tag_number.json: object \"Lantern\": field \"tag\": ", "the number 7"}},
+      {"active_text.json", nullptr, {"object \"Lantern\": field \"active\": "}},
+      {"template_name.json", nullptr, {"NamedByNumber.json: object \"Object\": field \"name\": "}},
+      {"template_tag.json", nullptr, {"TaggedByList.json: object \"Lantern\": field \"tag\": ", "a list"}},
+      {"template_component.json", nullptr,
+       {"SizedByText.json: object \"Lantern\": component \"BoxCollider\": field \"size\": "}},
+      {"override_name.json", nullptr, {"override_name.json: object \"Lantern\": field \"name\": ", "false"}},
+      {"override_position.json", nullptr, {"override_position.json: object \"Lantern\": field \"position\": "}},
+      {"good.json", "script_key_list.json", {"script_key_list.json: step 1: \"keyDown\"", "a list"}},
+      {"good.json", "script_frame_text.json", {"script_frame_text.json: step 1: \"frame\"", "the text \"1\""}},
+      {"good.json", "script_time_null.json", {"script_time_null.json: step 1: \"time\"", "null"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.script ? std::string(" with ") + c.script : ""));
+    std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", (tmp / "data").string(),
+                                     "--assets", dir.string(), "--scene-file", (dir / c.scene).string()};
+    if (c.script) args.insert(args.end(), {"--script", (dir / c.script).string()});
+    Ran r = runKage(args, tmp);
+    EXPECT_EQ(r.code, 2);
+    auto lines = linesOf(r.err);
+    EXPECT_EQ(lines.size(), 1u) << r.err;
+    if (lines.size() != 1) continue;
+    EXPECT_EQ(lines[0].rfind("kage: ", 0), 0u) << lines[0];
+    for (auto& part : c.says) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(HeadlessRun, ScreenshotsComeFromScriptStepsAndAfterTheLastFrame) {
   TempDir tmp;
   fs::path step = tmp / "step.png", last = tmp / "last.png";

@@ -145,6 +145,26 @@ TEST_F(RuntimeTest, ACopyMadeMidFrameIsCreatedAtOnceAndStartsNextFrame) {
   EXPECT_EQ(g_events.front(), "first:spark");
 }
 
+// A template whose data is bad makes no copy when the game asks for one:
+// one error names the file, the object and the field, and the scene goes
+// on untouched.
+TEST_F(RuntimeTest, ACopyOfABadTemplateIsRefusedWithItsMessage) {
+  ASSERT_TRUE(rt.loadSceneNow("first"));
+  rt.frame();
+  const std::size_t before = rt.objects().size();
+  const Template* misnamed = rt.templateNamed("misnamed");
+  ASSERT_NE(misnamed, nullptr);
+  Log::clear();
+  g_events.clear();
+  EXPECT_EQ(rt.instantiate(*misnamed, {1, 2, 3}), nullptr);
+  EXPECT_EQ(Log::count(LogLevel::Error), 1);
+  EXPECT_TRUE(Log::contains(LogLevel::Error, "misnamed.json: object \"Object\": field \"name\": expected a text"));
+  EXPECT_EQ(rt.objects().size(), before);
+  EXPECT_TRUE(g_events.empty()) << "no hook of the refused copy ran";
+  rt.frame();
+  EXPECT_TRUE(only("create:misnamed").empty());
+}
+
 TEST_F(RuntimeTest, FrameOrderIsInputFirstFixedFrameRoutinesRenderEnd) {
   ASSERT_TRUE(rt.loadSceneNow("second"));
   rt.onPhase(Runtime::Phase::Input, [] { g_events.push_back("input"); });
@@ -393,6 +413,47 @@ TEST_F(RuntimeTest, KeysAndVirtualButtons) {
   EXPECT_FALSE(in.keyHeld(Key::Z));
   rt.frame();
   EXPECT_FALSE(in.keyHeld(Key::X));
+}
+
+// Tests (and tools) may hold two runtimes at once. An object's id is its own
+// in the whole process, and a reference keeps to the object it was made
+// for whichever runtime is current: it never reads another runtime's object
+// that happens to carry the same number, and reads null once its own is gone.
+TEST_F(RuntimeTest, AReferenceKeepsToItsOwnRuntimesObject) {
+  Object& mine = rt.createObject("Mine");
+  auto& mineProbe = mine.add<RuntimeProbe>();
+  Object& gone = rt.createObject("Gone");
+  auto& goneProbe = gone.add<RuntimeProbe>();
+  const ObjectRef toMine(&mine), toGone(&gone);
+  const Ref<RuntimeProbe> toMineProbe(&mineProbe), toGoneProbe(&goneProbe);
+  rt.remove(gone);
+  rt.frame();
+  ASSERT_EQ(toGone.get(), nullptr);
+
+  ObjectRef toTheirs;
+  {
+    Runtime other({kAssets, std::filesystem::temp_directory_path()});
+    ASSERT_EQ(&Runtime::current(), &other);
+    std::vector<Object*> theirs;
+    for (const char* name : {"T1", "T2", "T3", "T4"}) {
+      theirs.push_back(&other.createObject(name));
+      theirs.back()->add<RuntimeProbe>();
+      EXPECT_NE(theirs.back()->id(), mine.id());
+      EXPECT_NE(theirs.back()->id(), toGone.id());
+    }
+    EXPECT_EQ(toMine.get(), &mine);
+    EXPECT_EQ(toMineProbe.get(), &mineProbe);
+    EXPECT_EQ(toGone.get(), nullptr);
+    EXPECT_EQ(toGoneProbe.get(), nullptr);
+
+    toTheirs = theirs.front();
+    EXPECT_EQ(toTheirs.get(), theirs.front());
+    EXPECT_EQ(other.objectById(mine.id()), nullptr) << "a runtime finds only its own objects by id";
+  }
+  // Its runtime gone, the other's reference reads null; ours still reads ours.
+  EXPECT_EQ(toTheirs.get(), nullptr);
+  EXPECT_EQ(toMine.get(), &mine);
+  EXPECT_EQ(toMineProbe.get(), &mineProbe);
 }
 
 // Bad scene data: one clear error naming the file, the object and the

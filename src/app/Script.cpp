@@ -125,7 +125,13 @@ std::vector<ScriptStep> parseScript(const Json& script) {
   std::vector<ScriptStep> steps;
   steps.reserve(script.size());
   for (std::size_t i = 0; i < script.size(); ++i) {
-    ScriptStep step = parseStep(script[i], static_cast<int>(i + 1));
+    ScriptStep step;
+    try {
+      step = parseStep(script[i], static_cast<int>(i + 1));
+    } catch (const Json::exception& e) {
+      // A value read past its checks is a bad step all the same.
+      throw ScriptError("step " + std::to_string(i + 1) + ": " + e.what());
+    }
     if (step.action == Action::Dump)
       for (auto& earlier : steps)
         if (earlier.action == Action::Dump && earlier.target == step.target)

@@ -1,6 +1,7 @@
 #include "core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,9 @@ std::vector<Runtime*>& runtimes() {
   return all;
 }
 Runtime* g_current = nullptr;
+// Object ids are numbered across every runtime of the process, so that an
+// id alone says which object, and so which runtime, it is.
+std::atomic<ObjectId> g_nextId{1};
 
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
@@ -45,8 +49,15 @@ void forSubtree(Object& root, F&& f) {
 
 }  // namespace
 
+// A reference reads its object wherever it lives, the current runtime
+// first; no other runtime can hold that id.
 Object* liveObject(ObjectId id) {
-  return g_current ? g_current->objectById(id) : nullptr;
+  if (!g_current) return nullptr;
+  if (Object* o = g_current->objectById(id)) return o;
+  for (Runtime* r : runtimes())
+    if (r != g_current)
+      if (Object* o = r->objectById(id)) return o;
+  return nullptr;
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
@@ -182,6 +193,11 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
     lastError_ = e.what();
     Log::error(lastError_);
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // Data read past its checks is bad data all the same, not a crash.
+    lastError_ = file.string() + ": " + e.what();
+    Log::error(lastError_);
+    return false;
   }
 
   unloadScene();
@@ -218,7 +234,7 @@ void Runtime::indexObject(std::unique_ptr<Object> object) {
 }
 
 std::unique_ptr<Object> Runtime::makeObject(std::string name) {
-  return std::make_unique<Object>(*this, nextId_++, std::move(name));
+  return std::make_unique<Object>(*this, g_nextId++, std::move(name));
 }
 
 // ---- Objects --------------------------------------------------------------
@@ -270,6 +286,9 @@ Object* Runtime::instantiate(const Template& t, Vec3 position) {
     root = &builder.buildTemplate(t);
   } catch (const SceneDataError& e) {
     Log::error(e.what());
+    return nullptr;
+  } catch (const nlohmann::json::exception& e) {
+    Log::error(t.file.string() + ": " + e.what());
     return nullptr;
   }
   // A copy stands where it is put, upright, whatever its template says.

@@ -203,7 +203,6 @@ class Runtime {
   std::string pendingScene_;
   bool pendingLoad_ = false;
   std::string lastError_;
-  ObjectId nextId_ = 1;
   std::vector<OnScreenControl*> controls_;  // reused every input phase
 };
 

@@ -84,46 +84,39 @@ Object& SceneBuilder::buildTemplate(const Template& t) {
 
 namespace {
 
+// What an object is called when its data gives no name.
+constexpr const char* kDefaultName = "Object";
+
 const std::vector<std::string> kObjectKeys = {"name",       "tag",      "layer",    "active",  "position",
                                               "rotation",   "components", "children", "template"};
 
-void placeFrom(Object& o, const json& spec, const std::string& where) {
-  struct NoScope : LoadContext {
-    Object* object(std::string_view) const override { return nullptr; }
-    const Template* templateNamed(std::string_view) const override { return nullptr; }
-    int layerNamed(std::string_view) const override { return -1; }
-    const std::filesystem::path& assets() const override { return path; }
-    std::filesystem::path path;
-  } none;
-  try {
-    if (spec.contains("name")) {
-      std::string name;
-      Codec<std::string>::load(name, spec["name"], none);
-      o.setName(name);
+struct NoScope : LoadContext {
+  Object* object(std::string_view) const override { return nullptr; }
+  const Template* templateNamed(std::string_view) const override { return nullptr; }
+  int layerNamed(std::string_view) const override { return -1; }
+  const std::filesystem::path& assets() const override { return path; }
+  std::filesystem::path path;
+};
+
+// Name, tag, shown state, position and rotation. A bad value names the
+// object as it is called by then: by the default name when its own is bad.
+void placeFrom(Object& o, const json& spec, const std::filesystem::path& file) {
+  const NoScope none;
+  auto read = [&](const char* key, auto value, auto set) {
+    auto it = spec.find(key);
+    if (it == spec.end()) return;
+    try {
+      Codec<decltype(value)>::load(value, *it, none);
+    } catch (const FieldError& e) {
+      throw SceneDataError(file.string() + ": object \"" + o.path() + "\": field \"" + key + "\": " + e.what());
     }
-    if (spec.contains("tag")) {
-      std::string tag;
-      Codec<std::string>::load(tag, spec["tag"], none);
-      o.setTag(tag);
-    }
-    if (spec.contains("active")) {
-      bool shown = true;
-      Codec<bool>::load(shown, spec["active"], none);
-      o.setActive(shown);
-    }
-    if (spec.contains("position")) {
-      Vec3 p;
-      Codec<Vec3>::load(p, spec["position"], none);
-      o.setLocalPosition(p);
-    }
-    if (spec.contains("rotation")) {
-      float r = 0;
-      Codec<float>::load(r, spec["rotation"], none);
-      o.setLocalRotation(r);
-    }
-  } catch (const FieldError& e) {
-    throw SceneDataError(where + ": " + e.what());
-  }
+    set(value);
+  };
+  read("name", std::string(), [&](const std::string& v) { o.setName(v); });
+  read("tag", std::string(), [&](const std::string& v) { o.setTag(v); });
+  read("active", true, [&](bool v) { o.setActive(v); });
+  read("position", Vec3(), [&](Vec3 v) { o.setLocalPosition(v); });
+  read("rotation", 0.0f, [&](float v) { o.setLocalRotation(v); });
 }
 
 }  // namespace
@@ -133,10 +126,11 @@ Object& SceneBuilder::build(const json& spec, Object* parent, Scope& scope) {
     throw SceneDataError(scope.file.string() + ": an object must be written as { ... }, got " + describeJson(spec));
   if (spec.contains("template")) return buildFromTemplate(spec, parent, scope);
 
-  auto owned = runtime_.makeObject(spec.value("name", std::string("Object")));
+  auto owned = runtime_.makeObject(kDefaultName);
   Object& o = *owned;
   staged_.push_back(std::move(owned));
   if (parent) o.setParent(parent);
+  placeFrom(o, spec, scope.file);
   std::string here = where(scope, o);
 
   for (auto& [key, value] : spec.items()) {
@@ -144,7 +138,6 @@ Object& SceneBuilder::build(const json& spec, Object* parent, Scope& scope) {
     for (auto& k : kObjectKeys) known |= k == key;
     if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
   }
-  placeFrom(o, spec, here);
   if (spec.contains("layer")) {
     auto& l = spec["layer"];
     int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
@@ -181,7 +174,8 @@ Object& SceneBuilder::buildFromTemplate(const json& spec, Object* parent, Scope&
     for (auto& k : kObjectKeys) known |= k == key;
     if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
   }
-  placeFrom(root, spec, here);
+  placeFrom(root, spec, scope.file);
+  here = where(scope, root);
   if (spec.contains("layer")) {
     auto& l = spec["layer"];
     int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
@@ -233,14 +227,19 @@ void SceneBuilder::loadPending() {
   auto pending = std::move(pending_);
   pending_.clear();
   for (auto& p : pending) {
+    auto fault = [&](const char* why) {
+      return SceneDataError(where(*p.scope, *p.object) + ": component \"" + p.component->type().name + "\": field \"" +
+                            p.field->name + "\": " + why);
+    };
     try {
       p.field->load(*p.component, *p.value, *p.scope);
     } catch (const FieldError& e) {
-      throw SceneDataError(where(*p.scope, *p.object) + ": component \"" + p.component->type().name +
-                           "\": field \"" + p.field->name + "\": " + e.what());
+      throw fault(e.what());
     } catch (const SceneDataError& e) {
-      throw SceneDataError(where(*p.scope, *p.object) + ": component \"" + p.component->type().name +
-                           "\": field \"" + p.field->name + "\": " + e.what());
+      throw fault(e.what());
+    } catch (const json::exception& e) {
+      // A codec that reads past what it checked: still this field's fault.
+      throw fault(e.what());
     }
   }
 }

@@ -30,6 +30,10 @@
 // well, and an enemy that a shuriken in flight will kill first is no longer
 // jumped over.
 //
+// Each frame reads as that plan: AutoplayLook.cpp reads the ninja and what
+// lies ahead into a Lookahead (tools/Lookahead.h), which plays the choices
+// forward; Autoplay.cpp chooses among them, presses the keys and shoots.
+//
 // Keys go in through Input::keyDown/keyUp: they take effect at the next
 // frame's input phase, a frame of reaction like a person's. It never moves
 // the body itself, and it lets go of its keys when its scene goes.
@@ -61,11 +65,13 @@
 #include "core/Math.h"
 #include "core/Ref.h"
 #include "core/Routine.h"
+#include "tools/Lookahead.h"
 
 namespace kage {
 
 class Animator;
 class BoxCollider;
+class Body;
 class JumpEnemy;
 struct AnimatorBox;
 class Player;
@@ -93,110 +99,77 @@ class Autoplay : public Component {
   int crouches = 0;
   int throws = 0;
 
-  // A box in world units (or relative to the ninja's position).
-  struct Box {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  };
-  enum class Kind { Enemy, Obstacle, Barrel, Projectile, Pit };
-  struct Hazard {
-    Box box;            // where it is now
-    Vec2 velocity;      // how it moves
-    float fall = 0;     // its vertical acceleration (gravity on a falling body)
-    float floor = 0;    // the lowest its bottom goes
-    Kind kind = Kind::Obstacle;
-    float rise = 0;        // how far above its box it may go (a hopper) ...
-    float riseFrom = 0;    // ... from this many seconds on
-    int lives = 1;         // shuriken hits it takes (enemies)
-    bool doomed = false;   // a shuriken in flight gets there first
-  };
-
   void onFirstFrame() override;
   void onHide() override;
   void onRemove() override;
 
  private:
-  // The inputs of one choice, in frames from the next one (frame 1).
-  struct Inputs {
-    int zFrom = 0, zTo = -1;   // Z held in frames [zFrom, zTo]
-    bool zAlreadyHeld = false; // no press: the jump being held goes on
-    int downTo = 0;            // Down held in frames [1, downTo]
-    bool downUntilPast = false;    // ... or until the target is passed
-    bool downUntilLanded = false;  // ... or until the ninja stands again
-  };
-  struct Outcome {
-    float gap = 0;        // smallest gap to any hazard (negative: a hit)
-    double hitTime = 0;   // when the first hit comes, if any
-    bool hit = false;
-    int closest = -1;     // the hazard that came nearest first under the wanted gap
-    double warnTime = -1; // when the gap first fell under the wanted one
-  };
-  // What the ninja is, read every frame.
-  struct Ninja {
-    Vec2 at;
-    float vy = 0;
-    float speed = 0;
-    float jumpForce = 0;
-    float jumpTime = 0;
-    float jumpCounter = 0;
-    float cancelForce = 0;
-    float gravity = 0;
-    float feet = 0;         // the ground test's centre below the position
-    float checkRadius = 0;
-    bool grounded = false;
-    bool jumping = false;
-    bool crouched = false;  // in the crouched pose now
-    int shurikens = 0;
-    bool coolingDown = false;
-  };
+  using Box = Lookahead::Box;
+  using Kind = Lookahead::Kind;
+  using Hazard = Lookahead::Hazard;
+  using Inputs = Lookahead::Inputs;
+  using Outcome = Lookahead::Outcome;
+  // The jumps weighed on the ground, and the best choice so far.
+  struct Search;
 
+  // Every frame: look, play the choices forward, choose, press.
   Routine drive();
   void step();
+
+  // Look (AutoplayLook.cpp): the ninja, then what lies ahead of it.
   bool readNinja();
+  Player* findPlayer();
+  void readState(Player& p);
+  void readPose(const Object& self);
   void readBoxes(const Object& self, const Object& o, const BoxCollider* posed, const AnimatorBox* crouchBox,
                  bool& any);
-  // Seconds in the air of a jump held for `frames` frames.
-  double airTime(int frames) const;
   void look();
-  void addGaps(float from, float to);
+  void see(const Object& o, LayerMask ground, float from, float to);
+  Hazard hazardOf(const Object& o, Kind kind, const Box& b, const Body* body);
   void watchHopper(const Object& o, const JumpEnemy& hopper, Hazard& h);
-  // Plays the ninja forward from now with those inputs: until `horizon`
-  // seconds, or (when `toHorizon` is false) until the inputs are spent, the
-  // target hazard (-1: none) is behind and the ninja has run on the ground
-  // for landingRunSeconds.
-  Outcome simulate(const Inputs& in, int target, double horizon, bool toHorizon) const;
-  bool better(const Outcome& a, const Outcome& b) const;
-  bool meetGround(float x, float before, float& y, float& vy) const;
-  bool standsOn(float x, float feet) const;
-  bool good(const Outcome& o) const { return !o.hit && o.gap >= clearance; }
+  void addGaps(float from, float to);
+
+  // Choose: on the ground, what gets past the trouble most gently; in the
+  // air, how long to hold and whether to pull down.
+  void choose();
   void planOnGround();
+  Search startSearch(const Outcome& run) const;
+  bool tryCrouch(Search& s, const Outcome& run);
+  int jumpNow(Search& s) const;
+  bool waitForLaterJump(Search& s, int nowHold);
+  bool keepWaiting(const Search& s, int longest);
+  void takeBest(const Search& s);
   void planInAir();
+  void planHold();
+
+  // Press.
+  void runOn();
+  void crouch();
+  void waitToJump(const Inputs& in);
   void takeOff();
+  void pullDown();
+  void hold(Key key, bool& held, bool down);
+  void releaseAll();
+
+  // Shoot: at an enemy or a barrel first in the shuriken's path, and mark
+  // what the shurikens in flight will kill.
   void maybeThrow();
   // The hazard that a shuriken flying right from (x, y) at `vx` meets
   // first, or -1; `when` gets the time it meets it.
   int firstInLine(float x, float y, float vx, double* when) const;
   bool onTarget(const Hazard& h, double when, float y) const;
   void markDoomed();
-  void hold(Key key, bool& held, bool down);
-  void releaseAll();
 
   Ref<Player> player_;
   Ref<Animator> anim_;
-  Box standing_;  // the ninja's colliders around its position, upright
-  Box crouched_;  // ... in the crouched pose
-  Box solid_;     // ... what of them stands on the ground and bumps into it
+  Lookahead ahead_;  // what is seen, and the ninja played forward through it
   bool anySolid_ = false;
   bool haveStanding_ = false;
   bool crouchHelps_ = false;
   float groundY_ = 0;
   bool haveGround_ = false;
-  Ninja ninja_;
-  float dt_ = 0;
-  double owed_ = 0;  // game time owed to the next fixed step
   float shurikenRadius_ = 0;
 
-  std::vector<Hazard> hazards_;
-  std::vector<Box> grounds_;
   struct Flying {
     Vec2 at;
     float vx = 0;

@@ -1,0 +1,251 @@
+#include "tools/Lookahead.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/Time.h"
+
+namespace kage {
+namespace {
+
+constexpr float kFixedStep = static_cast<float>(Time::kFixedStep);
+// The runtime's own allowance when it counts whole fixed steps.
+constexpr double kStepTolerance = 1e-9;
+// In slow motion frames get very short; the plans are made in frames no
+// shorter than this, so that playing one forward stays cheap.
+constexpr float kShortestFrame = 1.0f / 240;
+
+// Box2D's shapes touch a little before their boxes do: each polygon
+// carries a skin of 0.01.
+constexpr float kContactSkin = 0.02f;
+// Ground the ninja meets by this much is met: below it, it is a touch.
+constexpr float kGroundSlop = 0.03f;
+// Box2D's contacts reach this far past a corner (skins and speculation).
+constexpr float kCornerReach = 0.06f;
+// smoothTop ground: the solid box under the top edge is lowered by this.
+constexpr float kGroundSkin = 0.05f;
+
+constexpr float kHuge = std::numeric_limits<float>::max();
+
+using Box = Lookahead::Box;
+
+// The signed gap between two boxes: the larger of the horizontal and the
+// vertical distance; below 0 they overlap.
+float gapBetween(const Box& a, const Box& b) {
+  const float dx = std::max(b.x0 - a.x1, a.x0 - b.x1);
+  const float dy = std::max(b.y0 - a.y1, a.y0 - b.y1);
+  return std::max(dx, dy);
+}
+
+}  // namespace
+
+Box Lookahead::Hazard::at(float t) const {
+  const float dx = velocity.x * t;
+  float dy = velocity.y * t + 0.5f * fall * t * t;
+  if (box.y0 + dy < floor) dy = floor - box.y0;
+  return {box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
+}
+
+void Lookahead::startFrame(double now, float delta) {
+  dt_ = std::max(delta, kShortestFrame);
+  // Fixed steps run for every whole step of game time owed since the start,
+  // so what is owed now is what the game time leaves over whole steps.
+  owed_ = now - Time::kFixedStep * std::floor((now + kStepTolerance) / Time::kFixedStep);
+  owed_ = std::clamp(owed_, 0.0, Time::kFixedStep);
+}
+
+struct Lookahead::Run {
+  float x = 0, y = 0, vy = 0;
+  float counter = 0;  // what is left of the jump's hold
+  bool grounded = false, jumping = false;
+  bool crouchedBox = false;  // the crouched pose is on
+  bool zBefore = false;      // Z was held in the frame before
+  bool down = false;         // Down is held in this frame
+  bool past = false;         // the target is behind
+  double t = 0;
+  double landedAt = -1, settledAt = -1;
+  double owed = 0;
+};
+
+Lookahead::Run Lookahead::start(const Inputs& in, int target) const {
+  Run run;
+  run.x = ninja.at.x;
+  run.y = ninja.at.y;
+  run.vy = ninja.vy;
+  run.counter = ninja.jumpCounter;
+  run.grounded = ninja.grounded;
+  run.jumping = ninja.jumping;
+  run.crouchedBox = ninja.crouched;
+  run.zBefore = in.zAlreadyHeld;
+  run.past = target < 0;
+  run.landedAt = run.grounded ? 0 : -1;
+  run.owed = owed_;
+  return run;
+}
+
+Lookahead::Outcome Lookahead::play(const Inputs& in, int target, double horizon, bool toHorizon) const {
+  Outcome out;
+  out.gap = kHuge;
+  Run run = start(in, target);
+  for (int f = 1;; ++f) {
+    if (!fixedSteps(run, target, out)) return out;
+    readControls(run, in, f);
+    if (run.t >= horizon) break;
+    if (!toHorizon && settled(run, in, f)) break;
+  }
+  return out;
+}
+
+// The fixed steps that fall in the next frame; false once the ninja is hit.
+bool Lookahead::fixedSteps(Run& run, int target, Outcome& out) const {
+  run.owed += dt_;
+  while (run.owed >= Time::kFixedStep - kStepTolerance) {
+    run.owed -= Time::kFixedStep;
+    // Box2D finds the contacts of a step where the bodies stand before it
+    // moves them, with the boxes as the last per-frame step left them.
+    const Box& own = run.crouchedBox ? crouched : standing;
+    const Box me{run.x + own.x0, run.y + own.y0, run.x + own.x1, run.y + own.y1};
+    if (hits(me, run.t, out)) return false;
+    if (!run.past && hazards[static_cast<std::size_t>(target)].at(static_cast<float>(run.t)).x1 < me.x0)
+      run.past = true;
+    if (!moveOneStep(run)) {
+      // Against the side of the ground: stuck, which is as good as lost.
+      out.hit = true;
+      out.hitTime = run.t;
+      out.gap = std::min(out.gap, -kGroundSlop);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the ninja's box meets a hazard at time t; the gaps are noted.
+bool Lookahead::hits(const Box& me, double t, Outcome& out) const {
+  for (std::size_t i = 0; i < hazards.size(); ++i) {
+    const Hazard& h = hazards[i];
+    if (h.doomed) continue;
+    Box hb = h.at(static_cast<float>(t));
+    if (t >= h.riseFrom) hb.y1 += h.rise;
+    const float gap = gapBetween(me, hb) - kContactSkin;
+    if (gap < out.gap) out.gap = gap;
+    if (gap < clearance && out.closest < 0) {
+      out.closest = static_cast<int>(i);
+      out.warnTime = t;
+    }
+    if (gap < 0) {
+      out.hit = true;
+      out.hitTime = t;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One fixed step of falling and running on; false when stuck.
+bool Lookahead::moveOneStep(Run& run) const {
+  const float before = run.y;
+  run.vy += ninja.gravity * kFixedStep;
+  run.y += run.vy * kFixedStep;
+  run.x += ninja.speed * kFixedStep;
+  run.t += kFixedStep;
+  return meetGround(run.x, before, run.y, run.vy);
+}
+
+// The ninja's own per-frame step, as it reads the controls in frame f.
+void Lookahead::readControls(Run& run, const Inputs& in, int f) const {
+  const bool z = f >= in.zFrom && f <= in.zTo;
+  run.down = f <= in.downTo || (in.downUntilPast && !run.past) || (in.downUntilLanded && !run.grounded);
+  const bool pressed = z && !run.zBefore;
+  run.zBefore = z;
+  run.grounded = standsOn(run.x, run.y + ninja.feet);
+  if (pressed && run.grounded && !run.down) {
+    run.jumping = true;
+    run.counter = ninja.jumpTime;
+    run.vy = ninja.jumpForce;
+  }
+  if (z && run.jumping && !run.down) {
+    if (run.counter > 0) {
+      run.vy = ninja.jumpForce;
+      run.counter -= dt_;
+    }
+  } else {
+    run.jumping = false;
+    if (run.down) run.vy += ninja.cancelForce;
+  }
+  // The crouched pose is taken on the ground only.
+  run.crouchedBox = run.down && run.grounded;
+  if (!run.grounded)
+    run.landedAt = -1;
+  else if (run.landedAt < 0 && run.vy <= 0)
+    run.landedAt = run.t;
+}
+
+// Done once the ninja has run landingRunSeconds on its feet with its keys
+// let go and the target behind: time enough to meet what comes next.
+bool Lookahead::settled(Run& run, const Inputs& in, int f) const {
+  const bool spent = f >= in.zTo && f >= in.downTo && !(in.downUntilPast && !run.past) &&
+                     !(in.downUntilLanded && !run.grounded) && !run.down;
+  if (!(spent && run.past && run.landedAt >= 0))
+    run.settledAt = -1;
+  else if (run.settledAt < 0)
+    run.settledAt = run.t;
+  return run.settledAt >= 0 && run.t - run.settledAt >= landingRunSeconds;
+}
+
+// The ninja's solid box against the ground boxes around it, after a step
+// that took it from `before` to `y`: it lands on a top it came down onto,
+// stops under a bottom it went up into, and is stuck against a side (false).
+bool Lookahead::meetGround(float x, float before, float& y, float& vy) const {
+  const float x0 = x + solid.x0, x1 = x + solid.x1;
+  float land = -kHuge, ceiling = kHuge;
+  for (const Box& g : grounds) {
+    const float bottom = g.y0, top = g.y1, under = g.y1 - kGroundSkin;
+    // A corner catches a head going up past it a little wide of the box.
+    if (before + solid.y1 <= bottom + kGroundSlop) {
+      if (g.x1 > x0 - kCornerReach && g.x0 < x1 + kCornerReach && y + solid.y1 > bottom)
+        ceiling = std::min(ceiling, bottom);
+      continue;
+    }
+    if (g.x1 <= x0 + kGroundSlop || g.x0 >= x1 - kGroundSlop) continue;
+    if (before + solid.y0 >= top - kGroundSlop) {
+      if (y + solid.y0 < top) land = std::max(land, top);
+    } else if (y + solid.y0 < under - kGroundSlop && y + solid.y1 > bottom + kGroundSlop) {
+      return false;
+    }
+  }
+  if (land > -kHuge) {
+    y = land - solid.y0;
+    if (vy < 0) vy = 0;
+  } else if (ceiling < kHuge) {
+    y = ceiling - solid.y1;
+    if (vy > 0) vy = 0;
+  }
+  return true;
+}
+
+// Whether the ninja's ground test finds ground under feet at that height.
+bool Lookahead::standsOn(float x, float feet) const {
+  const float r = ninja.checkRadius;
+  for (const Box& g : grounds)
+    if (x + r > g.x0 && x - r < g.x1 && feet + r > g.y0 && feet - r < g.y1) return true;
+  return false;
+}
+
+// No hit before a hit, then the wider gap up to the wanted one, then the
+// later hit.
+bool Lookahead::better(const Outcome& a, const Outcome& b) const {
+  if (a.hit != b.hit) return !a.hit;
+  if (a.hit) return a.hitTime > b.hitTime;
+  return std::min(a.gap, clearance) > std::min(b.gap, clearance);
+}
+
+double Lookahead::airTime(int frames) const {
+  const double g = std::max(1e-3, -static_cast<double>(ninja.gravity));
+  const double v = ninja.jumpForce;
+  const double held = frames * static_cast<double>(dt_);
+  const double top = v * held + v * v / (2 * g);
+  return held + v / g + std::sqrt(2 * top / g);
+}
+
+}  // namespace kage
