@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "core/Time.h"
+#include "ui/Focus.h"
 #include "services/SaveStore.h"
 
 namespace kage {
@@ -261,6 +262,7 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   Log::setEcho(false);
   std::size_t firstLine = Log::lines().size();
   auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay});
+  enableKeyboardFocus(*runtime);
   // By value: the reason may live in the runtime that goes first.
   auto fail = [&](std::string why) {
     runtime.reset();

@@ -435,6 +435,7 @@ void Runtime::frame(double realSeconds) {
       for (auto& c : o->components())
         if (auto* control = dynamic_cast<OnScreenControl*>(c.get())) controls_.push_back(control);
   input_.beginFrame(controls_);
+  runHooks(Phase::Latched);
 
   // 2. first frames
   runFirstFrames();

@@ -7,7 +7,9 @@
 //
 // One frame, in this order (the only place where the order is decided):
 //
-//   1. input: the window or the script feeds keys and controls; they latch
+//   1. input: the window or the script feeds keys and controls; they latch,
+//      and what reads the latched keys before any component (the widgets'
+//      keyboard focus) runs
 //   2. first-frame steps of the components created before this frame
 //   3. fixed steps, one per 0.02 s of game time owed: every onFixedStep,
 //      one physics step, then the trigger contacts, delivered to both sides
@@ -131,7 +133,9 @@ class Runtime {
   // ---- Frames -----------------------------------------------------------
   // Runs one frame that lasted `realSeconds` of real time.
   void frame(double realSeconds = Time::kDefaultFrame);
-  enum class Phase { Input, Render };
+  // Input: before the input latches (feeding); Latched: right after it
+  // (reading the frame's keys ahead of the components); Render.
+  enum class Phase { Input, Latched, Render };
   using PhaseHook = std::function<void()>;
   // Lets the window, the script or a test act at a phase of every frame.
   void onPhase(Phase phase, PhaseHook hook);

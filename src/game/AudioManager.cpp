@@ -120,6 +120,11 @@ void AudioManager::Play(const std::string& name) {
   Log::warning("Sound: " + name + " not found!");
 }
 
+AudioManager* AudioManager::named(const Runtime& runtime) {
+  Object* o = runtime.find(kObjectName);
+  return o ? o->get<AudioManager>() : nullptr;
+}
+
 void AudioManager::MuteSounds() { Audio::setListenerVolume(kMutedVolume); }
 
 void AudioManager::NormalSounds() { Audio::setListenerVolume(kNormalVolume); }
