@@ -9,7 +9,7 @@
 //
 //   { "type": "TutorialFinal", ...the lesson fields of BaseTutorialScript.h,
 //     "nameSceneJogo": "game",
-//     "transitionAnim": "Main Camera/Transition" }     an Animator
+//     "transitionAnim": "Canvas/Transition" }     an Animator
 #pragma once
 
 #include <string>
