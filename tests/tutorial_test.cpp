@@ -3,8 +3,9 @@
 // each lesson makes live or dead, the trap that slows and stops the game
 // until a shuriken flies, the power-up lesson's clock, the final lesson that
 // saves "TutorialFinished" and hands over to the game, and whole runs of the
-// tutorial scene through its on-screen controls, including one where the
-// ninja has thrown all his shurikens before the trap comes.
+// tutorial scene through its on-screen controls: one from the main menu's
+// first play, and one where the ninja has thrown all his shurikens before
+// the trap comes.
 //
 // Small fixture scenes show each rule on its own; the tutorial scene itself
 // (assets/scenes/tutorial.json) is played in process and by the kage binary.
@@ -578,15 +579,18 @@ bool shownIn(const Json& dump, const std::string& path) {
   return false;
 }
 
-// The whole tutorial by its on-screen controls alone, as scripted in
-// tests/fixtures/tutorial_run.json: each lesson in turn, the trap's kill
-// saved, "TutorialFinished" saved, and the game scene at the end. The
-// manager's counter is in the dump's log as debug lines, and not on stderr.
-TEST_F(TutorialTest, AScriptedRunOfTheWholeTutorialEndsInTheGame) {
+// From the main menu's first play, the whole tutorial by its on-screen
+// controls alone, as scripted in tests/fixtures/tutorial_from_menu.json:
+// each lesson in turn, the trap's kill saved, "TutorialFinished" saved and
+// the game scene at the end; then the next play from the menu goes straight
+// to the game. The manager's counter is in the dump's log as debug lines,
+// and not on stderr.
+TEST_F(TutorialTest, FromTheMenusFirstPlayThroughTheTutorialToTheGame) {
   fs::create_directories(dir_);
   const fs::path dump = dir_ / "run.json";
-  Ran r = runKage({"--headless", "--scene", "tutorial", "--seconds", "48", "--seed", "5", "--data-dir",
-                   dataDir().string(), "--script", (kFixtures / "tutorial_run.json").string(), "--dump", dump.string()},
+  Ran r = runKage({"--headless", "--scene", "menu", "--seconds", "50", "--seed", "5", "--data-dir",
+                   dataDir().string(), "--script", (kFixtures / "tutorial_from_menu.json").string(), "--dump",
+                   dump.string()},
                   dir_);
   ASSERT_EQ(r.code, 0) << r.err;
   std::ifstream in(dump);
@@ -611,6 +615,14 @@ TEST_F(TutorialTest, AScriptedRunOfTheWholeTutorialEndsInTheGame) {
   for (auto& l : end["log"]) counterLines += l["level"] == "debug";
   EXPECT_GT(counterLines, 400) << "one line a frame through the jump lesson";
   EXPECT_EQ(r.err.find("[debug]"), std::string::npos);
+
+  const fs::path again = dir_ / "again.json";
+  Ran next = runKage({"--headless", "--scene", "menu", "--seconds", "3", "--data-dir", dataDir().string(), "--script",
+                      (kFixtures / "menu_play.json").string(), "--dump", again.string()},
+                     dir_);
+  ASSERT_EQ(next.code, 0) << next.err;
+  std::ifstream againIn(again);
+  EXPECT_EQ(Json::parse(againIn)["dumps"].back()["scene"], "game");
 
   Ran verbose = runKage({"--headless", "--scene", "tutorial", "--frames", "3", "--verbose", "--data-dir",
                          dataDir().string()},
