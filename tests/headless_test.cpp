@@ -421,7 +421,8 @@ TEST(HeadlessRun, HelpListsEveryOption) {
   Ran r = runKage({"--help"}, tmp);
   EXPECT_EQ(r.code, 0);
   for (const char* option : {"--headless", "--scene", "--scene-file", "--frames", "--seconds", "--dt", "--seed",
-                             "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen"})
+                             "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen",
+                             "--verbose"})
     EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
