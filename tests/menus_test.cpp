@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MenuTest.h"
+#include "ads/AdsManagerShop.h"
 #include "animation/Animator.h"
 #include "audio/Audio.h"
 #include "core/Input.h"
@@ -480,6 +481,12 @@ class SceneMapTest : public MenusTest, public ::testing::WithParamInterface<MapC
   void run(const std::string& step) {
     if (step.rfind("wait ", 0) == 0) {
       seconds(std::stod(step.substr(5)));
+    } else if (step == "video finished") {
+      AdsManagerShop* ads = rt_->findComponent<AdsManagerShop>();
+      ASSERT_NE(ads, nullptr);
+      ads->HandleShowResult(ShowResult::Finished);
+      frames(2);
+      EXPECT_NE(rt_->findWithTag("CoinTextAnim"), nullptr) << "the coin tally came through the reload";
     } else if (step == "die") {
       Player* ninja = rt_->findComponent<Player>();
       ASSERT_NE(ninja, nullptr);
@@ -512,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"MenuPlayToTheTutorialSceneName", "menu", {"Canvas Geral/Play", "wait 1.6"}, "tutorial"},
         MapCase{"MenuOptions", "menu", {"Canvas Geral/Options"}, "options"},
         MapCase{"MenuShop", "menu", {"Canvas Geral/Shop"}, "shop"},
+        MapCase{"MenuVideoFinishedReloadsTheMenu", "menu", {"video finished"}, "menu"},
         MapCase{"OptionsCredits", "options", {"Canvas/Panel/Credits"}, "credits"},
         MapCase{"OptionsBack", "options", {"Canvas/Back"}, "menu"},
         MapCase{"CreditsBack", "credits", {"Canvas/Back"}, "menu"},
@@ -621,7 +629,7 @@ TEST_F(MenusTest, TheWholeRoadWithTheKeyboardAlone) {
   for (int i = 0; i < 60 * 60 && rt_->findComponent<Player>(); ++i) frames(1);
   ASSERT_EQ(rt_->findComponent<Player>(), nullptr) << "the ninja did not die";
   frames(2);
-  EXPECT_EQ(focused(), "Canvas/MyMenuDeath/Restart");
+  EXPECT_EQ(focused(), "Canvas/MyMenuDeath/Double") << "the death screen offers its video first";
   tap(Key::Escape);
   ASSERT_TRUE(waitFor("menu"));
 

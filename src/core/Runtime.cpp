@@ -207,10 +207,16 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   std::vector<Object*> roots;
   for (auto& o : staged)
     if (!o->parent()) roots.push_back(o.get());
+  // What is left after the unload was kept across it; it joins the new
+  // scene after the scene's own objects (see keepAcrossLoads).
+  const auto carried = static_cast<std::ptrdiff_t>(objects_.size());
+  const auto carriedWaiting = static_cast<std::ptrdiff_t>(awaitingFirstFrame_.size());
   commit(std::move(staged));
+  std::rotate(objects_.begin(), objects_.begin() + carried, objects_.end());
   for (Object* r : roots) markBuilt(*r);
   // Every creation step of the scene runs before any first-frame step.
   for (Object* r : roots) runCreation(*r);
+  std::rotate(awaitingFirstFrame_.begin(), awaitingFirstFrame_.begin() + carriedWaiting, awaitingFirstFrame_.end());
   return true;
 }
 
@@ -423,6 +429,7 @@ void Runtime::frame(double realSeconds) {
   double unscaled = std::clamp(realSeconds, 0.0, Time::kMaxFrame);
   time_.frame_ += 1;
   time_.unscaled_ = unscaled;
+  time_.unscaledNow_ += unscaled;
   time_.delta_ = unscaled * time_.scale_;
   time_.now_ += time_.delta_;
   Log::setFrame(time_.frame_);

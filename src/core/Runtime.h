@@ -109,6 +109,10 @@ class Runtime {
   // end of the frame in which `delaySeconds` of game time have passed.
   void remove(Object& object, double delaySeconds = 0);
   // Keeps an object (a top-level one) and its children across scene loads.
+  // A kept object joins each new scene after the scene's own objects: its
+  // hooks run, and it draws, after theirs, and a first frame it still owes
+  // comes after the first frames of the new scene (which set themselves up
+  // there, as the kept object may read).
   void keepAcrossLoads(Object& object);
 
   // Lookups; all of them see shown objects only.
