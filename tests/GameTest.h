@@ -13,10 +13,15 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "core/Ref.h"
 #include "core/Runtime.h"
+#include "core/Template.h"
 #include "services/SaveStore.h"
 
 namespace kage {
+
+// A file or folder of tests/fixtures.
+inline std::filesystem::path fixture(std::string_view name) { return std::filesystem::path(KAGE_FIXTURES) / name; }
 
 class GameTest : public ::testing::Test {
  protected:
@@ -70,9 +75,53 @@ class GameTest : public ::testing::Test {
   void frames(int n, double dt = Time::kDefaultFrame) {
     for (int i = 0; i < n; ++i) rt_->frame(dt);
   }
+  // Frames until the game time reaches `t`; a sum of frame durations that
+  // misses `t` by rounding alone counts as there.
+  void runUntil(double t, double dt = Time::kDefaultFrame) {
+    while (rt_->time().now() < t - kTimeRounding) rt_->frame(dt);
+  }
+  // Frames for `seconds` more of game time.
+  void runFor(double seconds, double dt = Time::kDefaultFrame) { runUntil(rt_->time().now() + seconds, dt); }
+  // Frames until `o` is gone; false if it outlives `maxFrames`.
+  bool runUntilGone(const ObjectRef& o, int maxFrames) {
+    for (int i = 0; i < maxFrames && o; ++i) rt_->frame();
+    return !o;
+  }
+
+  // The scene object named "Player", or nullptr.
+  Object* playerObject() const { return rt_->find(kPlayerObject); }
+  // A copy of the template named `templateName` at `at`; a template the
+  // assets lack fails the test.
+  ObjectRef copyOf(std::string_view templateName, Vec3 at) {
+    const Template* t = rt_->templateNamed(templateName);
+    EXPECT_NE(t, nullptr) << templateName;
+    return t ? rt_->instantiate(*t, at) : nullptr;
+  }
+
+  // How many times the clip named `clip` has been played.
+  int played(std::string_view clip) const {
+    return countPlayed([&](const std::string& name) { return name == clip; });
+  }
+  // How many times a clip whose name starts with `prefix` has been played
+  // (a sound drawn from several clips: "jump1", "jump2").
+  int playedStartingWith(std::string_view prefix) const {
+    return countPlayed([&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+  }
+  // How many shown objects carry the tag.
+  int tagged(std::string_view tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
 
   std::filesystem::path dir_;
   std::unique_ptr<Runtime> rt_;
+
+ private:
+  static constexpr double kTimeRounding = 1e-9;
+  static constexpr const char* kPlayerObject = "Player";
+
+  template <class Match>
+  int countPlayed(Match match) const {
+    const auto& all = rt_->soundsPlayed();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return match(p.clip); }));
+  }
 };
 
 }  // namespace kage

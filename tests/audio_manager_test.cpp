@@ -17,6 +17,7 @@
 #include "audio/Audio.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
 
 namespace kage {
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 constexpr float kSilence = 1e-4f;
 // OpenAL eases a change of gain in over one mix; compare only after it.
 constexpr int kSettle = 2048;
-
-fs::path fixture(const char* name) { return fs::path(KAGE_FIXTURES) / name; }
-
-int countPlayed(const Runtime& rt, const std::string& clip) {
-  auto& played = const_cast<Runtime&>(rt).soundsPlayed();
-  return static_cast<int>(std::count_if(played.begin(), played.end(), [&](auto& p) { return p.clip == clip; }));
-}
 
 float peak(const std::vector<float>& s, std::size_t from = 0) {
   float p = 0;
@@ -91,7 +85,7 @@ TEST_F(AudioManagerTest, ALaterSceneWithASecondRegistryLeavesOneAndTheThemePlays
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(AudioManager::instance, first);
   rt.frame();
-  ASSERT_EQ(countPlayed(rt, "theme"), 1);
+  ASSERT_EQ(played("theme"), 1);
   ASSERT_NE(themeSource(*first), nullptr);
   const float themeVolume = themeSource(*first)->volume();
   expectThemeAt(0, 10000, themeVolume);
@@ -117,7 +111,7 @@ TEST_F(AudioManagerTest, ALaterSceneWithASecondRegistryLeavesOneAndTheThemePlays
   EXPECT_EQ(registries, 1);
   EXPECT_NE(rt.find("Game"), nullptr);
   EXPECT_EQ(rt.find("Menu"), nullptr);
-  EXPECT_EQ(countPlayed(rt, "theme"), 1);
+  EXPECT_EQ(played("theme"), 1);
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 1);
   ASSERT_NE(themeSource(*first), nullptr);
   EXPECT_TRUE(themeSource(*first)->isPlaying());
@@ -172,7 +166,7 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "data");
-    if (c.saved != Saved::None) SaveStore::saveBool("audio", c.saved == Saved::True);
+    if (c.saved != Saved::None) SaveStore::saveBool(kAudioKey, c.saved == Saved::True);
     Audio::start(Audio::Mode::Loopback);
     Runtime& rt = start("audio_menu.json");
     AudioManager* m = byName();
@@ -182,13 +176,13 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
     EXPECT_FLOAT_EQ(Audio::listenerVolume(), c.listener);
     ASSERT_NE(themeSource(*m), nullptr);
     EXPECT_TRUE(themeSource(*m)->isPlaying()) << "the theme starts either way";
-    EXPECT_EQ(countPlayed(rt, "theme"), 1);
+    EXPECT_EQ(played("theme"), 1);
     EXPECT_EQ(peak(Audio::render(10000)) > 0.05f, c.listener > 0);
   }
 }
 
 TEST_F(AudioManagerTest, NormalSoundsMakesAMutedThemeAudibleWithoutRestartingIt) {
-  SaveStore::saveBool("audio", false);
+  SaveStore::saveBool(kAudioKey, false);
   Runtime& rt = start("audio_menu.json");
   rt.frame();
   AudioManager* m = byName();
@@ -201,14 +195,14 @@ TEST_F(AudioManagerTest, NormalSoundsMakesAMutedThemeAudibleWithoutRestartingIt)
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 1);
   Audio::render(kSettle);
   expectThemeAt(20000 + kSettle, 10000, themeVolume);
-  EXPECT_EQ(countPlayed(rt, "theme"), 1);
+  EXPECT_EQ(played("theme"), 1);
 
   m->MuteSounds();
   EXPECT_FLOAT_EQ(Audio::listenerVolume(), 0);
   EXPECT_LT(peak(Audio::render(kSettle + 5000), kSettle), kSilence);
   // The switch is the options screen's to save; the registry leaves the key
   // and its own reading of it alone.
-  EXPECT_FALSE(SaveStore::loadBool("audio", true));
+  EXPECT_FALSE(SaveStore::loadBool(kAudioKey, true));
   EXPECT_FALSE(m->stateAudio);
 }
 

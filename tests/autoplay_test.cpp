@@ -29,6 +29,7 @@
 #include "app/CommandLine.h"
 #include "core/Input.h"
 #include "core/Log.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
@@ -81,12 +82,12 @@ class AutoplayTest : public GameTest {
   // Runs until the ninja passes `endX` or dies, or `seconds` of game time.
   Outcome play(float endX, double seconds, double dt = Time::kDefaultFrame) {
     Outcome r;
-    const std::size_t enemies = rt_->findAllWithTag("Enemy").size();
+    const std::size_t enemies = rt_->findAllWithTag(kEnemyTag).size();
     const double end = rt_->time().now() + seconds;
     while (rt_->time().now() < end) {
       // Where the ninja stood when the keys for this frame were pressed.
       bool standing = false;
-      if (Object* p = rt_->find("Player")) {
+      if (Object* p = playerObject()) {
         const Body* body = p->get<Body>();
         standing = p->get<Player>()->IsGrounded && body && std::fabs(body->velocity().y) < kStandingSpeed;
       }
@@ -98,7 +99,7 @@ class AutoplayTest : public GameTest {
       r.xPressed |= in.keyPressed(Key::X);
       for (Key k : {Key::Z, Key::X, Key::Down, Key::Up, Key::Left, Key::Right, Key::Space, Key::C})
         r.anyKey |= in.keyHeld(k);
-      Object* p = rt_->find("Player");
+      Object* p = playerObject();
       if (!p || p->get<Player>()->dead()) {
         r.alive = false;
         break;
@@ -110,7 +111,7 @@ class AutoplayTest : public GameTest {
     }
     // Running into an enemy kills the ninja too, so on a run that lives on
     // every enemy gone was shot.
-    r.kills = static_cast<int>(enemies - rt_->findAllWithTag("Enemy").size());
+    r.kills = static_cast<int>(enemies - rt_->findAllWithTag(kEnemyTag).size());
     if (Autoplay* a = rt_->findComponent<Autoplay>()) {
       r.throws = a->throws;
       r.crouches = a->crouches;
@@ -228,7 +229,7 @@ TEST_F(AutoplayTest, ShootsBarrelsOnlyWithShurikensToSpare) {
     const bool shot = reserve < 6;
     EXPECT_EQ(rt_->find("Barrel 1") == nullptr, shot);
     EXPECT_EQ(r.throws, shot ? 2 : 1);
-    EXPECT_EQ(rt_->find("Player")->get<Player>()->quantidadeShuriken, shot ? 5 : 6);
+    EXPECT_EQ(playerObject()->get<Player>()->quantidadeShuriken, shot ? 5 : 6);
   }
 }
 

@@ -24,6 +24,7 @@
 
 #include "core/Fields.h"
 #include "GameTest.h"
+#include "game/Tags.h"
 #include "pickups/Coin.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -61,21 +62,12 @@ class CoinTest : public GameTest {
     return *rt_;
   }
 
-  Object& player() const { return *rt_->find("Player"); }
+  Object& player() const { return *playerObject(); }
   PlayerPowerup& powerup() const { return *player().get<PlayerPowerup>(); }
-  ObjectRef dropCoin(Vec3 at) {
-    const Template* t = rt_->templateNamed("Coin");
-    EXPECT_NE(t, nullptr);
-    return t ? rt_->instantiate(*t, at) : nullptr;
-  }
-  int coinSounds() const {
-    int n = 0;
-    for (const PlayedSound& s : rt_->soundsPlayed())
-      if (s.clip.rfind("coin", 0) == 0) ++n;
-    return n;
-  }
+  ObjectRef dropCoin(Vec3 at) { return copyOf("Coin", at); }
+  int coinSounds() const { return playedStartingWith("coin"); }
   int runCoins() const { return gameManager::Instance()->QuantidadeAtualMoedas; }
-  int effects() const { return static_cast<int>(rt_->findAllWithTag("CoinEffect").size()); }
+  int effects() const { return tagged("CoinEffect"); }
 };
 
 // ---- The magnet -------------------------------------------------------------
@@ -263,7 +255,7 @@ TEST_P(CoinContactTest, CountsOnlyFromThePlayersTriggerAndOnlyOnce) {
     powerup().isInvencible = true;
     powerup().StartTimeCounter(PlayerPowerup::kShield, 15);
     frames(1);
-    ASSERT_EQ(player().tag(), "PlayerImortal");
+    ASSERT_EQ(player().tag(), kPlayerImortalTag);
   }
   ASSERT_EQ(runCoins(), 0);
 

@@ -18,11 +18,8 @@
 // in time, so one that never goes fails within seconds of its due time.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -32,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameTest.h"
 #include "core/Fields.h"
 #include "enemies/BallEnemy.h"
 #include "enemies/BoxShuriken.h"
@@ -40,6 +38,7 @@
 #include "enemies/EnemyShurikenMove.h"
 #include "enemies/PowerMageEnemy.h"
 #include "enemies/ShotEnemy.h"
+#include "game/Tags.h"
 #include "level/MapGenerator.h"
 #include "level/PlatformeDestroyer.h"
 #include "level/SpawnEnemysTeste.h"
@@ -54,12 +53,9 @@
 #include "core/Template.h"
 #include "core/Time.h"
 #include "run/Player.h"
-#include "services/SaveStore.h"
 
 namespace kage {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kScene = "game";
 constexpr std::uint64_t kSeed = 20240611;
@@ -132,36 +128,24 @@ Census take(const Runtime& rt, const std::set<std::string>& blockNames) {
     if (!o->parent() && blockNames.count(o->name())) ++c.blocks;
     if (o->get<Coin>()) ++c.coins;
     if (o->get<Enemy>()) ++c.enemies;
-    if (o->tag() == "DestroyShuriken") ++c.projectiles;
+    if (o->tag() == kProjectileTag) ++c.projectiles;
     if (o->get<BoxShuriken>()) ++c.boxes;
-    if (o->tag() == "Powerup") ++c.pickups;
+    if (o->tag() == kPickupTag) ++c.pickups;
     if (isEffect(*o)) ++c.effects;
   }
   return c;
 }
 
-class EndlessSoakTest : public ::testing::Test {
+class EndlessSoakTest : public GameTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kage-endless-soak-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    SaveStore::setDirectory((dir_ / "data").string());
-    Log::setEcho(false);
-    Log::clear();
+    GameTest::SetUp();
     Random::seed(kSeed);
   }
-  void TearDown() override {
-    rt_.reset();
-    SaveStore::setDirectory("");
-    fs::remove_all(dir_);
-  }
-
-  fs::path dir_;
-  std::unique_ptr<Runtime> rt_;
 };
 
 TEST_F(EndlessSoakTest, TenMinutesUnderAutoplayStayBounded) {
-  rt_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dir_ / "data", /*autoplay=*/true});
+  rt_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dataDir(), /*autoplay=*/true});
   Runtime& rt = *rt_;
   ASSERT_TRUE(rt.loadSceneNow(kScene)) << rt.lastError();
 
@@ -212,10 +196,10 @@ TEST_F(EndlessSoakTest, TenMinutesUnderAutoplayStayBounded) {
   auto lifetimeOf = [&](const Object& o) {
     if (isEffect(o)) return kEffectLifetime;
     if (o.get<BoxShuriken>()) return kBoxLifetime;
-    if (o.tag() == "Powerup") return SpawnPoweup::kPickupLifetime;
-    if (o.tag() == "DestroyShuriken" || o.get<PowerMageEnemy>() || o.get<BallEnemy>()) return kProjectileLifetime;
+    if (o.tag() == kPickupTag) return SpawnPoweup::kPickupLifetime;
+    if (o.tag() == kProjectileTag || o.get<PowerMageEnemy>() || o.get<BallEnemy>()) return kProjectileLifetime;
     if (auto* star = o.get<EnemyShurikenMove>()) return static_cast<double>(star->LifeTime);
-    if (o.tag() == "Shuriken") return kShurikenLifetime;
+    if (o.tag() == kShurikenTag) return kShurikenLifetime;
     if (o.get<Enemy>()) return SpawnEnemysTeste::kEnemyLifetime;
     if (!o.parent()) return blockNames.count(o.name()) ? blockLifetime : SpawnEnemysTeste::kEnemyLifetime;
     return kForever;
@@ -439,165 +423,308 @@ Ninja readNinja(Runtime& rt) {
   return n;
 }
 
-}  // namespace blocks
-
-class EndlessBlocksTest : public EndlessSoakTest {};
-
-TEST_F(EndlessBlocksTest, EveryBlockJoinsClosesItsPitsAndFitsTheJump) {
-  using namespace blocks;
-  rt_ = std::make_unique<Runtime>(Runtime::Options{KAGE_SOURCE_ASSETS, dir_ / "data"});
-  Runtime& rt = *rt_;
-  ASSERT_TRUE(rt.loadSceneNow(kScene)) << rt.lastError();
-  const Ninja ninja = readNinja(rt);
-  ASSERT_GT(ninja.speed, 0);
-  ASSERT_GT(ninja.gravity, 0);
-  ASSERT_GT(ninja.crouched, 0);
-  ASSERT_LT(ninja.crouched, ninja.standing);
-  MapGenerator* generator = rt.findComponent<MapGenerator>();
-  ASSERT_NE(generator, nullptr);
-  const int ground = rt.layerNamed("Ground");
-  const float half = MapGenerator::kBlockWidth / 2;
-
-  // What must be jumped, block by block (x from the block's centre), and the
-  // tallest of it.
-  std::vector<std::vector<float>> jumps;
+// What a block asks of the ninja, read from a copy of it placed far from the
+// run; the tests below judge it.
+struct GroundPiece {
+  std::string path;
+  bool trigger = false;
+  bool onLine = false;  // its top is the block's ground line
+  bool smoothTop = false;
+};
+struct Hazard {
+  std::string path;
+  Box box;
+};
+struct Pit {
+  float from = 0, to = 0;
+  bool closed = false;  // a catcher spans it below
+};
+struct SpawnList {
+  std::string path;
+  std::vector<TemplateRef> list;
+};
+struct Survey {
+  bool placed = false;
+  bool cleanedUp = false;  // carries the clean-up that removes it behind the run
+  std::vector<GroundPiece> ground;
+  std::vector<Box> line;  // the ground line, left to right
+  std::vector<Pit> pits;
+  // Triggers tagged "Obstaculo" or "Barril" that a standing ninja meets.
+  std::vector<Hazard> hazards;
+  std::vector<SpawnList> enemyPoints;
+  std::vector<SpawnList> powerupPoints;
+  // Where something must be jumped, x from the block's centre, in order.
+  std::vector<float> mustJump;
+  // The top of the tallest hazard that cannot be crouched under.
   float tallest = 0;
-  std::vector<TemplateRef> enemyTemplates;
-  float place = kFar;
+};
 
-  for (TemplateRef t : generator->TheBlockOfMap) {
-    ASSERT_TRUE(t);
-    SCOPED_TRACE(t->name);
-    place -= 100;
-    Object* block = rt.instantiate(t, {place, 0, 0});
-    ASSERT_NE(block, nullptr);
-    EXPECT_NE(block->get<PlatformeDestroyer>(), nullptr) << "never cleaned up";
-    const Vec2 origin{place, 0};
-    std::vector<float> mustJump;
+Survey survey(Runtime& rt, const Ninja& ninja, TemplateRef t, float place) {
+  Survey s;
+  Object* block = t ? rt.instantiate(t, {place, 0, 0}) : nullptr;
+  if (!block) return s;
+  s.placed = true;
+  s.cleanedUp = block->get<PlatformeDestroyer>() != nullptr;
+  const Vec2 origin{place, 0};
+  const int ground = rt.layerNamed("Ground");
 
-    // The ground line: solid boxes on the ground layer whose top is the
-    // block's line, every one seam-free.
-    std::vector<Box> line, catchers;
-    for (const Collider* c : collidersIn(*block)) {
-      const Box b = boxOf(*c, origin);
-      const Object& o = c->object();
-      if (o.layer() == ground) {
-        EXPECT_FALSE(c->isTrigger) << o.path() << ": a trigger on the ground layer counts as ground";
-        if (std::abs(b.y1) < kLineTolerance) {
-          line.push_back(b);
-          auto* box = dynamic_cast<const BoxCollider*>(c);
-          EXPECT_TRUE(box && box->smoothTop) << o.path() << " would catch the runner at its seams";
-        }
-        continue;
-      }
-      if (!c->isTrigger) continue;
-      if (o.tag() == "Obstaculo" && b.y1 < 0) {
-        catchers.push_back(b);
-        continue;
-      }
-      if ((o.tag() == "Obstaculo" || o.tag() == "Barril") && b.y0 < ninja.standing) {
-        EXPECT_TRUE(ninja.jumpable(b) || ninja.crouchable(b))
-            << o.path() << " spans " << b.y0 << " to " << b.y1 << ": neither jumped nor crouched under";
-        if (!ninja.crouchable(b)) {
-          mustJump.push_back((b.x0 + b.x1) / 2);
-          tallest = std::max(tallest, b.y1);
-        }
+  // The ground line: solid boxes on the ground layer whose top is the
+  // block's line.
+  std::vector<Box> catchers;
+  for (const Collider* c : collidersIn(*block)) {
+    const Box b = boxOf(*c, origin);
+    const Object& o = c->object();
+    if (o.layer() == ground) {
+      auto* box = dynamic_cast<const BoxCollider*>(c);
+      const bool onLine = std::abs(b.y1) < kLineTolerance;
+      s.ground.push_back({o.path(), c->isTrigger, onLine, box && box->smoothTop});
+      if (onLine) s.line.push_back(b);
+      continue;
+    }
+    if (!c->isTrigger) continue;
+    if (o.tag() == kObstacleTag && b.y1 < 0) {
+      catchers.push_back(b);
+      continue;
+    }
+    if ((o.tag() == kObstacleTag || o.tag() == kBarrelTag) && b.y0 < ninja.standing) {
+      s.hazards.push_back({o.path(), b});
+      if (!ninja.crouchable(b)) {
+        s.mustJump.push_back((b.x0 + b.x1) / 2);
+        s.tallest = std::max(s.tallest, b.y1);
       }
     }
-    std::sort(line.begin(), line.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
-    ASSERT_FALSE(line.empty()) << "no ground";
-    EXPECT_NEAR(line.front().x0, -half, kLineTolerance) << "a step or hole where blocks meet";
-    EXPECT_NEAR(line.back().x1, half, kLineTolerance) << "a step or hole where blocks meet";
-    float reach = line.front().x1;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-      const float a = reach, b = line[i].x0;
-      reach = std::max(reach, line[i].x1);
+  }
+  std::sort(s.line.begin(), s.line.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  if (!s.line.empty()) {
+    float reach = s.line.front().x1;
+    for (std::size_t i = 1; i < s.line.size(); ++i) {
+      const float a = reach, b = s.line[i].x0;
+      reach = std::max(reach, s.line[i].x1);
       if (b <= a + kLineTolerance) continue;
-      // A pit: closed below, and narrow enough to leave time to take off.
       const bool closed = std::any_of(catchers.begin(), catchers.end(), [&](const Box& c) {
         return c.x0 <= a + kLineTolerance && c.x1 >= b - kLineTolerance;
       });
-      EXPECT_TRUE(closed) << "the pit from " << a << " to " << b << " has no catcher below it";
-      const double longest = ninja.speed * (ninja.full().air - kTakeOffWindow);
-      EXPECT_LE(b - a + ninja.width, longest) << "the pit from " << a << " to " << b << " is too wide to jump";
-      mustJump.push_back((a + b) / 2);
+      s.pits.push_back({a, b, closed});
+      s.mustJump.push_back((a + b) / 2);
     }
+  }
 
-    // Enemy spawn points: not every one holds an enemy, and what one places
-    // must be jumped (the mage is crouched under, but the point is where it
-    // stands).
-    walk(*block, [&](const Object& o) {
-      if (auto* point = o.get<SpawnEnemysTeste>()) {
-        const auto& list = point->Enemy;
-        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](TemplateRef e) { return !e; }))
-            << o.path() << " fills every point";
-        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](TemplateRef e) { return bool(e); }))
-            << o.path() << " never places anything";
-        for (TemplateRef e : list)
-          if (e) enemyTemplates.push_back(e);
-        mustJump.push_back(o.position().x - origin.x + point->DistanceFromSpawn.x);
-      }
-      if (auto* point = o.get<SpawnPoweup>()) {
-        EXPECT_FALSE(point->PowerUp.empty()) << o.path();
-        for (TemplateRef p : point->PowerUp) {
-          ASSERT_TRUE(p) << o.path() << " has an empty slot";
-          EXPECT_EQ(p->root->value("tag", ""), "Powerup") << p->name << " would be placed again and again";
+  // Enemy spawn points: what one places must be jumped (the mage is
+  // crouched under, but the point is where it stands).
+  walk(*block, [&](const Object& o) {
+    if (auto* point = o.get<SpawnEnemysTeste>()) {
+      s.enemyPoints.push_back({o.path(), point->Enemy});
+      s.mustJump.push_back(o.position().x - origin.x + point->DistanceFromSpawn.x);
+    }
+    if (auto* point = o.get<SpawnPoweup>()) s.powerupPoints.push_back({o.path(), point->PowerUp});
+  });
+  std::sort(s.mustJump.begin(), s.mustJump.end());
+  return s;
+}
+
+// What an enemy a spawn point may place brings: its own hazards and the
+// shots it fires, each as the ninja meets it.
+struct EnemyReach {
+  bool placed = false;
+  std::vector<Hazard> hazards;  // colliders tagged "Enemy" or "Obstaculo"
+  struct Shot {
+    std::string name;
+    float height = 0;  // where it leaves the enemy
+    bool placed = false;
+    std::vector<Box> boxes;  // its colliders tagged "DestroyShuriken"
+  };
+  std::vector<Shot> shots;
+};
+
+EnemyReach reachOf(Runtime& rt, TemplateRef e, float place) {
+  EnemyReach r;
+  Object* enemy = rt.instantiate(e, {place, 0, 0});
+  if (!enemy) return r;
+  r.placed = true;
+  std::vector<std::pair<TemplateRef, Vec2>> shots;
+  walk(*enemy, [&](const Object& o) {
+    const Vec2 at = o.position().xy();
+    if (auto* thrower = o.get<ShotEnemy>())
+      shots.push_back({thrower->EnemyShuriken, at + Vec2{ShotEnemy::kShurikenOffsetX, ShotEnemy::kShurikenOffsetY}});
+    if (auto* mage = o.get<EnemyMago>())
+      for (float h : EnemyMago::kPowerHeights) shots.push_back({mage->EnemyPower, at + Vec2{EnemyMago::kPowerOffsetX, h}});
+  });
+  for (const Collider* c : collidersIn(*enemy))
+    if (c->object().tag() == kEnemyTag || c->object().tag() == kObstacleTag)
+      r.hazards.push_back({c->object().path(), boxOf(*c, {place, 0})});
+  for (const auto& [shot, at] : shots) {
+    EnemyReach::Shot seen;
+    seen.height = at.y;
+    Object* flying = shot ? rt.instantiate(shot, {at.x, at.y, 0}) : nullptr;
+    if (flying) {
+      seen.name = shot->name;
+      seen.placed = true;
+      for (const Collider* c : collidersIn(*flying))
+        if (c->object().tag() == kProjectileTag) seen.boxes.push_back(boxOf(*c, {place, 0}));
+    }
+    r.shots.push_back(std::move(seen));
+  }
+  return r;
+}
+
+}  // namespace blocks
+
+// The game scene loaded as it stands, with the ninja's numbers read from it.
+class EndlessBlocksTest : public EndlessSoakTest {
+ protected:
+  void SetUp() override {
+    EndlessSoakTest::SetUp();
+    startNamed(KAGE_SOURCE_ASSETS, kScene);
+    ninja_ = blocks::readNinja(*rt_);
+    ASSERT_GT(ninja_.speed, 0);
+    ASSERT_GT(ninja_.gravity, 0);
+    ASSERT_GT(ninja_.crouched, 0);
+    ASSERT_LT(ninja_.crouched, ninja_.standing);
+    generator_ = rt_->findComponent<MapGenerator>();
+    ASSERT_NE(generator_, nullptr);
+  }
+
+  // Each copy goes 100 units further from the run than the one before.
+  float nextPlace() { return place_ -= 100; }
+
+  // Every block the generator streams, surveyed in its order.
+  std::vector<blocks::Survey> surveyAll() {
+    std::vector<blocks::Survey> all;
+    for (TemplateRef t : generator_->TheBlockOfMap) all.push_back(blocks::survey(*rt_, ninja_, t, nextPlace()));
+    return all;
+  }
+
+  blocks::Ninja ninja_;
+  MapGenerator* generator_ = nullptr;
+  float place_ = blocks::kFar;
+};
+
+// The blocks the game scene streams, in its order.
+constexpr const char* kBlocks[] = {"blocks/CoinRun",  "blocks/SpikeArc", "blocks/StakesPair", "blocks/SmallPit",
+                                   "blocks/WidePit",  "blocks/LowBeams", "blocks/Barrels",    "blocks/Ambush",
+                                   "blocks/Sniper",   "blocks/Ledge",    "blocks/PitAndLog",  "blocks/TwinPits",
+                                   "blocks/Gauntlet", "blocks/Shrine"};
+
+// The table below is the generator's list: a block added to the scene is
+// checked too.
+TEST_F(EndlessBlocksTest, TheTableHoldsEveryBlockTheGameStreams) {
+  std::vector<std::string> streamed;
+  for (TemplateRef t : generator_->TheBlockOfMap) streamed.push_back(t ? t->name : "(empty slot)");
+  EXPECT_EQ(streamed, std::vector<std::string>(std::begin(kBlocks), std::end(kBlocks)));
+}
+
+class EndlessBlockTest : public EndlessBlocksTest, public ::testing::WithParamInterface<const char*> {};
+
+// One block: one block wide with its ground, seam-free, on the running line;
+// every pit closed below and narrow enough to jump; every hazard jumped or
+// crouched under; every enemy point with empty slots and something to place;
+// every power-up pickup tagged so that the spawner sees it.
+TEST_P(EndlessBlockTest, JoinsClosesItsPitsAndFitsTheJump) {
+  using namespace blocks;
+  TemplateRef t = rt_->templateNamed(GetParam());
+  ASSERT_TRUE(t);
+  const float half = MapGenerator::kBlockWidth / 2;
+  const Survey s = survey(*rt_, ninja_, t, nextPlace());
+  ASSERT_TRUE(s.placed);
+  EXPECT_TRUE(s.cleanedUp) << "never cleaned up";
+
+  for (const GroundPiece& g : s.ground) {
+    EXPECT_FALSE(g.trigger) << g.path << ": a trigger on the ground layer counts as ground";
+    if (g.onLine) {
+      EXPECT_TRUE(g.smoothTop) << g.path << " would catch the runner at its seams";
+    }
+  }
+  ASSERT_FALSE(s.line.empty()) << "no ground";
+  EXPECT_NEAR(s.line.front().x0, -half, kLineTolerance) << "a step or hole where blocks meet";
+  EXPECT_NEAR(s.line.back().x1, half, kLineTolerance) << "a step or hole where blocks meet";
+  // A pit: closed below, and narrow enough to leave time to take off.
+  const double longest = ninja_.speed * (ninja_.full().air - kTakeOffWindow);
+  for (const Pit& pit : s.pits) {
+    EXPECT_TRUE(pit.closed) << "the pit from " << pit.from << " to " << pit.to << " has no catcher below it";
+    EXPECT_LE(pit.to - pit.from + ninja_.width, longest)
+        << "the pit from " << pit.from << " to " << pit.to << " is too wide to jump";
+  }
+  for (const Hazard& h : s.hazards)
+    EXPECT_TRUE(ninja_.jumpable(h.box) || ninja_.crouchable(h.box))
+        << h.path << " spans " << h.box.y0 << " to " << h.box.y1 << ": neither jumped nor crouched under";
+
+  // Not every enemy point holds an enemy.
+  for (const SpawnList& point : s.enemyPoints) {
+    const auto& list = point.list;
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](TemplateRef e) { return !e; }))
+        << point.path << " fills every point";
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](TemplateRef e) { return bool(e); }))
+        << point.path << " never places anything";
+  }
+  for (const SpawnList& point : s.powerupPoints) {
+    EXPECT_FALSE(point.list.empty()) << point.path;
+    for (TemplateRef p : point.list) {
+      ASSERT_TRUE(p) << point.path << " has an empty slot";
+      EXPECT_EQ(p->root->value("tag", ""), kPickupTag) << p->name << " would be placed again and again";
+    }
+  }
+  EXPECT_EQ(Log::count(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameScene, EndlessBlockTest, ::testing::ValuesIn(kBlocks),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return std::string(p.param).substr(std::string("blocks/").size());
+                         });
+
+// Every enemy a spawn point may place, and every shot it fires, is jumped
+// or crouched under.
+TEST_F(EndlessBlocksTest, EveryEnemyAndShotIsJumpedOrCrouchedUnder) {
+  using namespace blocks;
+  for (const Survey& s : surveyAll())
+    for (const SpawnList& point : s.enemyPoints)
+      for (TemplateRef e : point.list) {
+        if (!e) continue;
+        SCOPED_TRACE(e->name);
+        const EnemyReach r = reachOf(*rt_, e, nextPlace());
+        ASSERT_TRUE(r.placed);
+        for (const Hazard& h : r.hazards)
+          EXPECT_TRUE(ninja_.jumpable(h.box) || ninja_.crouchable(h.box))
+              << h.path << " spans " << h.box.y0 << " to " << h.box.y1;
+        for (const EnemyReach::Shot& shot : r.shots) {
+          ASSERT_TRUE(shot.placed);
+          for (const Box& b : shot.boxes)
+            EXPECT_TRUE(b.y0 >= ninja_.standing || ninja_.jumpable(b) || ninja_.crouchable(b))
+                << shot.name << " at " << shot.height << " spans " << b.y0 << " to " << b.y1;
         }
       }
-    });
-    std::sort(mustJump.begin(), mustJump.end());
-    jumps.push_back(mustJump);
-  }
+  EXPECT_EQ(Log::count(LogLevel::Error), 0);
+}
 
-  // Every enemy a spawn point may place, and every shot it fires, is jumped
-  // or crouched under.
-  for (TemplateRef e : enemyTemplates) {
-    SCOPED_TRACE(e->name);
-    place -= 100;
-    Object* enemy = rt.instantiate(e, {place, 0, 0});
-    ASSERT_NE(enemy, nullptr);
-    std::vector<std::pair<TemplateRef, Vec2>> shots;
-    walk(*enemy, [&](const Object& o) {
-      const Vec2 at = o.position().xy();
-      if (auto* thrower = o.get<ShotEnemy>())
-        shots.push_back({thrower->EnemyShuriken, at + Vec2{ShotEnemy::kShurikenOffsetX, ShotEnemy::kShurikenOffsetY}});
-      if (auto* mage = o.get<EnemyMago>())
-        for (float h : EnemyMago::kPowerHeights) shots.push_back({mage->EnemyPower, at + Vec2{EnemyMago::kPowerOffsetX, h}});
-    });
-    for (const Collider* c : collidersIn(*enemy)) {
-      const Box b = boxOf(*c, {place, 0});
-      if (c->object().tag() == "Enemy" || c->object().tag() == "Obstaculo") {
-        EXPECT_TRUE(ninja.jumpable(b) || ninja.crouchable(b))
-            << c->object().path() << " spans " << b.y0 << " to " << b.y1;
-        if (!ninja.crouchable(b)) tallest = std::max(tallest, b.y1);
+// What must be jumped lies far enough apart, within a block and across any
+// two blocks, to land from one jump and take off for the next at half as
+// fast again as the start, with the hold the tallest hazard (of any block or
+// enemy) needs.
+TEST_F(EndlessBlocksTest, WhatMustBeJumpedLeavesTimeToLandAndTakeOff) {
+  using namespace blocks;
+  const std::vector<Survey> all = surveyAll();
+  float tallest = 0;
+  for (const Survey& s : all) {
+    ASSERT_TRUE(s.placed);
+    tallest = std::max(tallest, s.tallest);
+    for (const SpawnList& point : s.enemyPoints)
+      for (TemplateRef e : point.list) {
+        if (!e) continue;
+        for (const Hazard& h : reachOf(*rt_, e, nextPlace()).hazards)
+          if (!ninja_.crouchable(h.box)) tallest = std::max(tallest, h.box.y1);
       }
-    }
-    for (const auto& [shot, at] : shots) {
-      ASSERT_TRUE(shot);
-      Object* flying = rt.instantiate(shot, {at.x, at.y, 0});
-      ASSERT_NE(flying, nullptr);
-      for (const Collider* c : collidersIn(*flying)) {
-        if (c->object().tag() != "DestroyShuriken") continue;
-        const Box b = boxOf(*c, {place, 0});
-        EXPECT_TRUE(b.y0 >= ninja.standing || ninja.jumpable(b) || ninja.crouchable(b))
-            << shot->name << " at " << at.y << " spans " << b.y0 << " to " << b.y1;
-      }
-    }
   }
-
-  // What must be jumped lies far enough apart, within a block and across
-  // any two blocks, to land from one jump and take off for the next at half
-  // as fast again as the start, with the hold the tallest hazard needs.
-  const float fast = ninja.speed * kLongRunSpeed;
-  const double spacing = fast * (ninja.lowestOver(tallest).air + kReaction);
-  for (std::size_t i = 0; i < jumps.size(); ++i) {
-    SCOPED_TRACE(generator->TheBlockOfMap[i]->name);
-    for (std::size_t k = 1; k < jumps[i].size(); ++k) EXPECT_GE(jumps[i][k] - jumps[i][k - 1], spacing);
-    if (jumps[i].empty()) continue;
-    for (std::size_t j = 0; j < jumps.size(); ++j) {
-      if (jumps[j].empty()) continue;
-      EXPECT_GE(half - jumps[i].back() + jumps[j].front() + half, spacing)
-          << "followed by " << generator->TheBlockOfMap[j]->name;
+  const float half = MapGenerator::kBlockWidth / 2;
+  const float fast = ninja_.speed * kLongRunSpeed;
+  const double spacing = fast * (ninja_.lowestOver(tallest).air + kReaction);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(generator_->TheBlockOfMap[i]->name);
+    const std::vector<float>& jumps = all[i].mustJump;
+    for (std::size_t k = 1; k < jumps.size(); ++k) EXPECT_GE(jumps[k] - jumps[k - 1], spacing);
+    if (jumps.empty()) continue;
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      if (all[j].mustJump.empty()) continue;
+      EXPECT_GE(half - jumps.back() + all[j].mustJump.front() + half, spacing)
+          << "followed by " << generator_->TheBlockOfMap[j]->name;
     }
   }
   EXPECT_EQ(Log::count(LogLevel::Error), 0);

@@ -20,6 +20,8 @@
 #include "enemies/ShieldEnemy.h"
 #include "animation/Animator.h"
 #include "core/Log.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "services/SaveStore.h"
@@ -32,7 +34,6 @@ namespace fs = std::filesystem;
 const fs::path kAssets = fs::path(KAGE_FIXTURES) / "enemies_assets";
 const fs::path kFixtures = fs::path(KAGE_FIXTURES);
 
-constexpr const char* kKillsKey = "totalInimigosMortos";
 constexpr int kSavedKills = 4;
 constexpr float kNear = 1e-3f;
 // Enough frames for anything in these scenes to fly to its target.
@@ -54,21 +55,6 @@ class EnemiesTest : public GameTest {
     return s;
   }
 
-  // Frames until the game time reaches `t`.
-  void runUntil(double t) {
-    while (rt_->time().now() < t) rt_->frame();
-  }
-  // Frames until `o` is gone; false if it outlives kMaxFrames.
-  bool runUntilGone(const ObjectRef& o) {
-    for (int i = 0; i < kMaxFrames && o; ++i) rt_->frame();
-    return !o;
-  }
-
-  int played(const std::string& clip) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
   Enemy* enemy(const char* path) const {
     Object* o = rt_->findPath(path);
     return o ? o->get<Enemy>() : nullptr;
@@ -108,12 +94,12 @@ TEST_P(EnemiesLivesTest, DiesOnTheHitThatTakesItsLastLife) {
   for (int hit = 1; hit <= c.hitsToKill; ++hit) {
     SCOPED_TRACE("hit " + std::to_string(hit));
     ObjectRef s = shuriken({8.5f, 2, 0}, 10);
-    ASSERT_TRUE(runUntilGone(s)) << "the enemy did not take the shuriken out";
+    ASSERT_TRUE(runUntilGone(s, kMaxFrames)) << "the enemy did not take the shuriken out";
     if (hit == c.hitsToKill) break;
     ASSERT_TRUE(target);
     EXPECT_EQ(target->get<Enemy>()->vidas, c.vidas - hit);
     EXPECT_FALSE(target->get<Enemy>()->dead());
-    EXPECT_EQ(tagged("BoxShuriken"), 0);
+    EXPECT_EQ(tagged(kBoxTag), 0);
     EXPECT_EQ(tagged("DeathEffect"), 0);
     EXPECT_EQ(played("SoundDeath"), 0);
     EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills);
@@ -122,7 +108,7 @@ TEST_P(EnemiesLivesTest, DiesOnTheHitThatTakesItsLastLife) {
   EXPECT_FALSE(target);
   const double died = rt_->time().now();
 
-  auto boxes = rt_->findAllWithTag("BoxShuriken");
+  auto boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   expectAt(*boxes[0], {10, 2.5f, 0});
   EXPECT_EQ(boxes[0]->get<BoxShuriken>()->qtdShurikenDrop, 4);
@@ -183,7 +169,7 @@ TEST_P(EnemiesVolleyTest, AnEnemyDiesOnce) {
   if (target) {
     EXPECT_EQ(target->get<Enemy>()->vidas, c.vidas - c.shurikens);
   }
-  EXPECT_EQ(tagged("BoxShuriken"), c.deaths);
+  EXPECT_EQ(tagged(kBoxTag), c.deaths);
   EXPECT_EQ(tagged("DeathEffect"), c.deaths);
   EXPECT_EQ(played("SoundDeath"), c.deaths);
   EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills + c.deaths);
@@ -205,16 +191,16 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   SaveStore::saveInt(kKillsKey, kSavedKills);
   load("enemies_kills.json");
   ObjectRef target = rt_->find("Target");
-  ObjectRef player = rt_->find("Player");
+  ObjectRef player = playerObject();
   ASSERT_TRUE(target && player);
   player->setTag(GetParam());
   player->get<Body>()->setVelocity({10, 0});
   frames(1);
 
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   const double removed = rt_->time().now();
   EXPECT_TRUE(player) << "the enemy's side leaves the player alone";
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
   EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), kSavedKills);
   EXPECT_EQ(played("SoundDeath"), 1);
   auto effects = rt_->findAllWithTag("DeathEffect");
@@ -228,7 +214,7 @@ TEST_P(EnemiesPlayerContactTest, RemovesTheEnemyWithoutKillOrDrop) {
   EXPECT_FALSE(effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, EnemiesPlayerContactTest, ::testing::Values("Player", "PlayerImortal"),
+INSTANTIATE_TEST_SUITE_P(Tags, EnemiesPlayerContactTest, ::testing::Values(kPlayerTag, kPlayerImortalTag),
                          [](const auto& p) { return std::string(p.param); });
 
 // The player and the killing shuriken reach the enemy in the same step:
@@ -237,20 +223,20 @@ TEST_F(EnemiesTest, PlayerAndShurikenInOneStepGiveOneDeath) {
   SaveStore::saveInt(kKillsKey, kSavedKills);
   load("enemies_kills.json");
   ObjectRef target = rt_->find("Target");
-  ObjectRef player = rt_->find("Player");
+  ObjectRef player = playerObject();
   ASSERT_TRUE(target && player);
   target->get<Enemy>()->vidas = 1;
   frames(1);
 
   player->setPosition({10, 2, 0});
   ObjectRef s = shuriken({10, 2, 0});
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   EXPECT_FALSE(s);
   EXPECT_EQ(played("SoundDeath"), 1);
   EXPECT_EQ(tagged("DeathEffect"), 1);
   const int kills = SaveStore::loadInt(kKillsKey, 0) - kSavedKills;
   EXPECT_TRUE(kills == 0 || kills == 1) << kills;
-  EXPECT_EQ(tagged("BoxShuriken"), kills) << "a box goes with a kill and only with one";
+  EXPECT_EQ(tagged(kBoxTag), kills) << "a box goes with a kill and only with one";
 }
 
 TEST_F(EnemiesTest, OneShurikenTakesOneLifeThroughSeveralColliders) {
@@ -274,11 +260,11 @@ TEST_F(EnemiesTest, KillWithoutRunStateStillDrops) {
   ObjectRef target = rt_->find("Target");
   frames(1);
   ObjectRef s = shuriken({10, 2, 0});
-  ASSERT_TRUE(runUntilGone(target));
+  ASSERT_TRUE(runUntilGone(target, kMaxFrames));
   EXPECT_FALSE(s);
   EXPECT_TRUE(Log::contains("GameManager is null!"));
   EXPECT_FALSE(SaveStore::exists(kKillsKey));
-  EXPECT_EQ(tagged("BoxShuriken"), 1);
+  EXPECT_EQ(tagged(kBoxTag), 1);
   EXPECT_EQ(tagged("DeathEffect"), 1);
   EXPECT_EQ(played("SoundDeath"), 1);
 }
@@ -322,7 +308,7 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   frames(1);
 
   ObjectRef s = shuriken({29.95f, 4, 0});
-  ASSERT_TRUE(runUntilGone(shield));
+  ASSERT_TRUE(runUntilGone(shield, kMaxFrames));
   Vec2 v = root->get<Body>()->velocity();
   EXPECT_NEAR(v.x, 9.91f / 2, 0.01f);
   EXPECT_NEAR(v.y, 1.32f / 2, 0.01f);
@@ -336,15 +322,15 @@ TEST_F(EnemiesTest, ShieldBreaksOnTheFirstShurikenAndKnocksTheEnemyBack) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->vidas, 2);
   EXPECT_EQ(played("SoundDeath"), 0);
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
 
   // Open to hits now: the next shurikens reach the body.
   Vec3 at = rt_->findPath("ShieldedEnemy/Corpo")->position();
   ObjectRef a = shuriken(at), b = shuriken(at);
-  ASSERT_TRUE(runUntilGone(root));
+  ASSERT_TRUE(runUntilGone(root, kMaxFrames));
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
-  EXPECT_EQ(tagged("BoxShuriken"), 1);
+  EXPECT_EQ(tagged(kBoxTag), 1);
   EXPECT_EQ(played("SoundDeath"), 1);
   EXPECT_EQ(played("BrokeShield"), 1);
 }
@@ -376,7 +362,7 @@ TEST_P(EnemiesShieldDeathTest, TakesItsRootAlong) {
   for (const char* path : c.removed) EXPECT_EQ(rt_->findPath(path), nullptr) << path;
   for (const char* path : c.kept) EXPECT_NE(rt_->findPath(path), nullptr) << path;
 
-  auto boxes = rt_->findAllWithTag("BoxShuriken");
+  auto boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   expectAt(*boxes[0], {at.x, at.y + 0.5f, 0});
   EXPECT_EQ(boxes[0]->get<BoxShuriken>()->qtdShurikenDrop, drop);
@@ -436,8 +422,8 @@ TEST_P(EnemiesBoxPickTest, PlayerContactShowsThePickUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Touchers, EnemiesBoxPickTest,
-                         ::testing::Values(PickCase{"Player", true}, PickCase{"PlayerImortal", true},
-                                           PickCase{"Shuriken", false}, PickCase{"Enemy", false}),
+                         ::testing::Values(PickCase{kPlayerTag, true}, PickCase{kPlayerImortalTag, true},
+                                           PickCase{kShurikenTag, false}, PickCase{kEnemyTag, false}),
                          [](const auto& p) { return std::string(p.param.tag); });
 
 struct PlacedBoxCase {

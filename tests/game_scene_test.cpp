@@ -22,6 +22,8 @@
 #include "core/Fields.h"
 #include "GameTest.h"
 #include "enemies/BoxShuriken.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "pickups/Coin.h"
 #include "ui/Button.h"
 #include "core/Input.h"
@@ -65,7 +67,7 @@ class GameSceneTest : public GameTest {
   // course is not one a runner meets), nearest first.
   std::vector<Hazard> hazards() const {
     std::vector<Hazard> out;
-    for (const char* tag : {"Enemy", "Obstaculo"})
+    for (const char* tag : {kEnemyTag, kObstacleTag})
       for (Object* o : rt_->findAllWithTag(tag))
         if (o->position().y > 0) out.push_back({o->path(), tag, o->position().x});
     std::sort(out.begin(), out.end(), [](const Hazard& a, const Hazard& b) { return a.x < b.x; });
@@ -73,12 +75,11 @@ class GameSceneTest : public GameTest {
   }
   Hazard firstEnemy() const {
     const auto all = hazards();
-    auto it = std::find_if(all.begin(), all.end(), [](const Hazard& h) { return h.tag == "Enemy"; });
+    auto it = std::find_if(all.begin(), all.end(), [](const Hazard& h) { return h.tag == kEnemyTag; });
     return it == all.end() ? Hazard{} : *it;
   }
 
-  Object* player() const { return rt_->find("Player"); }
-  float playerX() const { return player()->position().x; }
+  float playerX() const { return playerObject()->position().x; }
   bool alive(const std::string& path) const { return rt_->findPath(path) != nullptr; }
   bool shown(const std::string& path) const {
     Object* o = rt_->findPath(path);
@@ -92,7 +93,7 @@ class GameSceneTest : public GameTest {
   bool runTo(float x) {
     const double end = rt_->time().now() + kRunLimit;
     while (rt_->time().now() < end) {
-      if (!player()) return false;
+      if (!playerObject()) return false;
       if (playerX() >= x) return true;
       rt_->frame();
     }
@@ -115,8 +116,8 @@ class GameSceneTest : public GameTest {
 TEST_F(GameSceneTest, RunLeftAloneEndsAtTheFirstHazardAndSavesTheRun) {
   constexpr int kBalance = 120;
   constexpr int kOldRecord = 3;
-  SaveStore::saveInt("Moedas", kBalance);
-  SaveStore::saveInt("recorde", kOldRecord);
+  SaveStore::saveInt(kCoinsKey, kBalance);
+  SaveStore::saveInt(kRecordKey, kOldRecord);
   load();
   const auto course = hazards();
   ASSERT_GE(course.size(), 2u);
@@ -127,11 +128,11 @@ TEST_F(GameSceneTest, RunLeftAloneEndsAtTheFirstHazardAndSavesTheRun) {
 
   float lastX = 0;
   const double end = rt_->time().now() + kRunLimit;
-  while (player() && rt_->time().now() < end) {
+  while (playerObject() && rt_->time().now() < end) {
     lastX = playerX();
     rt_->frame();
   }
-  ASSERT_EQ(player(), nullptr) << "the ninja ran " << kRunLimit << " s without meeting anything";
+  ASSERT_EQ(playerObject(), nullptr) << "the ninja ran " << kRunLimit << " s without meeting anything";
   EXPECT_GE(lastX, course[0].x - 2) << "died before reaching " << course[0].path;
   EXPECT_LT(lastX, course[1].x) << "ran past " << course[0].path;
 
@@ -155,8 +156,8 @@ TEST_F(GameSceneTest, RunLeftAloneEndsAtTheFirstHazardAndSavesTheRun) {
   }));
   EXPECT_EQ(gm->QuantidadeAtualMoedas, passed);
   EXPECT_EQ(label("Canvas/Hud/Coin Count/Coins"), std::to_string(passed));
-  EXPECT_EQ(savedBytes("Moedas"), stored(kBalance + passed));
-  EXPECT_EQ(savedBytes("recorde"), stored(gm->DistanciaRecorde));
+  EXPECT_EQ(savedBytes(kCoinsKey), stored(kBalance + passed));
+  EXPECT_EQ(savedBytes(kRecordKey), stored(gm->DistanciaRecorde));
 }
 
 // The tuning: a jump held for a fraction of a second or for the whole hold
@@ -174,8 +175,8 @@ TEST_F(GameSceneTest, AHeldJumpClearsTheFirstEnemy) {
     EXPECT_TRUE(runTo(enemy.x + kJumpLead)) << "did not clear " << enemy.path;
     EXPECT_TRUE(alive(enemy.path)) << "jumped over, not into it";
     frames(60);
-    ASSERT_NE(player(), nullptr);
-    EXPECT_TRUE(player()->get<Player>()->IsGrounded);
+    ASSERT_NE(playerObject(), nullptr);
+    EXPECT_TRUE(playerObject()->get<Player>()->IsGrounded);
   }
 }
 
@@ -187,7 +188,7 @@ TEST_F(GameSceneTest, AThrownShurikenKillsTheFirstEnemyAndItsBoxRefills) {
   const Hazard enemy = firstEnemy();
   ASSERT_FALSE(enemy.path.empty());
   ASSERT_TRUE(runTo(enemy.x - kThrowRange));
-  Player& ninja = *player()->get<Player>();
+  Player& ninja = *playerObject()->get<Player>();
   const int ammunition = ninja.quantidadeShuriken;
 
   rt_->input().keyDown(Key::X);
@@ -199,10 +200,10 @@ TEST_F(GameSceneTest, AThrownShurikenKillsTheFirstEnemyAndItsBoxRefills) {
 
   for (int i = 0; i < 90 && alive(enemy.path); ++i) frames(1);
   ASSERT_FALSE(alive(enemy.path)) << "the shuriken never reached " << enemy.path;
-  EXPECT_EQ(savedBytes("totalInimigosMortos"), stored(1));
+  EXPECT_EQ(savedBytes(kKillsKey), stored(1));
   // The box it dropped, not one lying further along the course.
   std::vector<Object*> dropped;
-  for (Object* b : rt_->findAllWithTag("BoxShuriken"))
+  for (Object* b : rt_->findAllWithTag(kBoxTag))
     if (std::abs(b->position().x - enemy.x) < 0.5f) dropped.push_back(b);
   ASSERT_EQ(dropped.size(), 1u);
   ASSERT_NE(dropped[0]->get<BoxShuriken>(), nullptr);
@@ -227,13 +228,13 @@ TEST_F(GameSceneTest, TheSavedSkinShowsAndFollowsThePose) {
   for (int chosen = 0; chosen < count; ++chosen) {
     SCOPED_TRACE(skins[chosen]);
     fs::remove_all(dir_ / "data");
-    SaveStore::saveInt("SkinEscolhida", chosen);
+    SaveStore::saveInt(kSkinKey, chosen);
     load();
     frames(10);
     for (int i = 0; i < count; ++i) EXPECT_EQ(shown(skins[i]), i == chosen) << skins[i];
 
     const SpriteRenderer& sprite = *rt_->findPath(skins[chosen])->get<SpriteRenderer>();
-    const BoxCollider& box = *player()->get<BoxCollider>();
+    const BoxCollider& box = *playerObject()->get<BoxCollider>();
     const float standing = box.size.y;
     EXPECT_NE(sprite.shownSprite().find("/run"), std::string::npos) << sprite.shownSprite();
 
@@ -275,12 +276,12 @@ TEST_F(GameSceneTest, PauseContinueAndRestartFromTheHud) {
   EXPECT_GT(playerX(), x);
 
   const double end = rt_->time().now() + kRunLimit;
-  while (player() && rt_->time().now() < end) rt_->frame();
-  ASSERT_EQ(player(), nullptr);
+  while (playerObject() && rt_->time().now() < end) rt_->frame();
+  ASSERT_EQ(playerObject(), nullptr);
   ASSERT_TRUE(click("Canvas/MyMenuDeath/Restart"));
   frames(2);
   EXPECT_EQ(rt_->sceneName(), kScene);
-  ASSERT_NE(player(), nullptr);
+  ASSERT_NE(playerObject(), nullptr);
   EXPECT_LT(playerX(), firstEnemy().x);
   EXPECT_FALSE(shown("Canvas/MyMenuDeath"));
   EXPECT_EQ(gameManager::Instance()->DistanciaPercorrida, 0);

@@ -22,6 +22,7 @@
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "app/Script.h"
+#include "game/SavedKeys.h"
 
 namespace kage {
 
@@ -151,7 +152,7 @@ bool logHas(const Json& dump, const std::string& level, const std::string& text,
 TEST(HeadlessRun, ScriptedRunDumpsWhatEachFrameDid) {
   TempDir tmp;
   fs::path data = tmp / "data", dumpFile = tmp / "out.json";
-  writeFile(data / "Moedas", "\xEF\xBB\xBF" "12");
+  writeFile(data / kCoinsKey, "\xEF\xBB\xBF" "12");
   writeFile(data / "blob", std::string("\xFF\x00\x01", 3));
   fs::create_directories(tmp / "assets");
 
@@ -196,7 +197,7 @@ TEST(HeadlessRun, ScriptedRunDumpsWhatEachFrameDid) {
     EXPECT_EQ((*jump)["shown"], true);
     EXPECT_EQ(d["input"]["keysHeld"], Json(e.keys));
     EXPECT_EQ(d["input"]["buttonsHeld"], Json(e.buttons));
-    EXPECT_EQ(d["files"]["Moedas"], "\xEF\xBB\xBF" "12");
+    EXPECT_EQ(d["files"][kCoinsKey], "\xEF\xBB\xBF" "12");
     EXPECT_EQ(d["files"]["blob"], Json({{"base64", "/wAB"}}));
   }
 
@@ -703,12 +704,12 @@ TEST(HeadlessDump, Base64FollowsTheStandard) {
 
 TEST(HeadlessDump, FilesAreTextOrBase64BySubPath) {
   TempDir tmp;
-  writeFile(tmp / "recorde", "\xEF\xBB\xBF" "40");
+  writeFile(tmp / kRecordKey, "\xEF\xBB\xBF" "40");
   writeFile(tmp / "leaderboard/best.json", "{\"score\":40}");
   writeFile(tmp / "raw", std::string("\x89PNG\r\n\x1A\n", 8));
   Json files = filesSnapshot(tmp.path());
   EXPECT_EQ(files.size(), 3u);
-  EXPECT_EQ(files["recorde"], "\xEF\xBB\xBF" "40");
+  EXPECT_EQ(files[kRecordKey], "\xEF\xBB\xBF" "40");
   EXPECT_EQ(files["leaderboard/best.json"], "{\"score\":40}");
   EXPECT_EQ(files["raw"], Json({{"base64", "iVBORw0KGgo="}}));
   EXPECT_EQ(filesSnapshot(tmp / "missing"), Json::object());

@@ -284,7 +284,7 @@ TEST_F(LevelTest, CameraFollowsTheRunnerAndStopsAtDeath) {
   float highest = -1e9f;
   std::size_t mostAlive = 0;
   const auto checkFrame = [&] {
-    const Object* player = rt_->find("Player");
+    const Object* player = playerObject();
     ASSERT_NE(player, nullptr);
     EXPECT_NEAR(camera.position().x - player->position().x, offset, 1e-2f);
     EXPECT_FLOAT_EQ(camera.position().y, camera0.y);
@@ -313,7 +313,7 @@ TEST_F(LevelTest, CameraFollowsTheRunnerAndStopsAtDeath) {
   EXPECT_GT(seen.size(), 4u) << "the stream never moved on";
   EXPECT_LE(mostAlive, 4u);
   const CameraController& follow = *camera.get<CameraController>();
-  EXPECT_EQ(follow.thePlayer.get(), rt_->find("Player")->get<Player>());
+  EXPECT_EQ(follow.thePlayer.get(), playerObject()->get<Player>());
 
   // Paused: nothing moves, nothing is added.
   rt_->time().setScale(0);
@@ -330,9 +330,9 @@ TEST_F(LevelTest, CameraFollowsTheRunnerAndStopsAtDeath) {
   // An obstacle under the ninja ends the run.
   const Template* hazard = rt_->templateNamed("Hazard");
   ASSERT_NE(hazard, nullptr);
-  rt_->instantiate(*hazard, rt_->find("Player")->position());
+  rt_->instantiate(*hazard, playerObject()->position());
   frames(2);
-  ASSERT_EQ(rt_->find("Player"), nullptr) << "the player did not die";
+  ASSERT_EQ(playerObject(), nullptr) << "the player did not die";
   EXPECT_EQ(follow.thePlayer.get(), nullptr);
 
   const Vec3 stoppedAt = camera.position();

@@ -23,6 +23,8 @@
 #include "enemies/JumpEnemy.h"
 #include "enemies/TrapEnemy.h"
 #include "animation/Animator.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "services/SaveStore.h"
@@ -309,11 +311,11 @@ TEST_P(MovingKillTest, ShurikensKillItAsAnyEnemy) {
     }
   }
   EXPECT_FALSE(enemy);
-  EXPECT_EQ(SaveStore::loadInt("totalInimigosMortos", 0), 1);
+  EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), 1);
   const auto& sounds = rt_->soundsPlayed();
   EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const PlayedSound& s) { return s.clip == "SoundDeath"; }),
             1);
-  std::vector<Object*> boxes = rt_->findAllWithTag("BoxShuriken");
+  std::vector<Object*> boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NEAR(boxes.front()->position().x, diedAt.x, 0.02f);
   EXPECT_NEAR(boxes.front()->position().y, diedAt.y + 0.5f, 0.02f);

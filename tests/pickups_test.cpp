@@ -21,10 +21,9 @@
 
 #include "core/Fields.h"
 #include "GameTest.h"
-#include "pickups/CoinMagnetPowerup.h"
-#include "pickups/DoubleJumpPowerup.h"
+#include "game/Tags.h"
 #include "pickups/PowerUp.h"
-#include "pickups/ShieldPowerup.h"
+#include "pickups/PowerUpPickups.h"
 #include "core/Log.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
@@ -87,38 +86,19 @@ class PowerUpPickupsTest : public GameTest {
     frames(kSettleFrames);
     Log::clear();
   }
-  void runFor(double seconds) {
-    const double end = rt_->time().now() + seconds;
-    while (rt_->time().now() < end - 1e-9) rt_->frame();
-  }
-
-  Object* playerObject() const { return rt_->find("Player"); }
   PlayerPowerup& powerup() const { return *playerObject()->get<PlayerPowerup>(); }
 
   // A copy of a template `ahead` units in front of the ninja and `up` above.
   ObjectRef place(const char* templateName, float ahead, float up = 0) {
-    const Template* t = rt_->templateNamed(templateName);
-    EXPECT_NE(t, nullptr) << templateName;
-    if (!t) return {};
     Vec3 at = playerObject()->position();
     at.x += ahead;
     at.y += up;
-    return rt_->instantiate(*t, at);
+    return copyOf(templateName, at);
   }
 
   // Frames until the ninja has taken `pickup` (it is gone); false if it
   // never does.
-  bool runUntilTaken(const ObjectRef& pickup) {
-    for (int f = 0; f < kMaxFrames && pickup; ++f) rt_->frame();
-    return !pickup;
-  }
-
-  int played(const std::string& clip) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(
-        std::count_if(all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
+  bool runUntilTaken(const ObjectRef& pickup) { return runUntilGone(pickup, kMaxFrames); }
 };
 
 // ---- What each pickup gives -----------------------------------------------
@@ -165,7 +145,7 @@ TEST_P(PowerUpPickupTakenTest, SwitchesOnItsPowerUpForItsDuration) {
   EXPECT_FLOAT_EQ(powerup().TempoPowerup, 1 / c.duration);
   EXPECT_EQ(played("powerup"), 1);
   EXPECT_TRUE(rt_->findPath("Canvas/PowerupBar")->active());
-  EXPECT_EQ(playerObject()->tag(), c.id == PlayerPowerup::kShield ? "PlayerImortal" : "Player");
+  EXPECT_EQ(playerObject()->tag(), c.id == PlayerPowerup::kShield ? kPlayerImortalTag : kPlayerTag);
   ASSERT_EQ(tagged("PickEffect"), 1);
   const Vec3 effect = rt_->findWithTag("PickEffect")->position();
   EXPECT_EQ(effect.x, lay.x);
@@ -181,7 +161,7 @@ TEST_P(PowerUpPickupTakenTest, SwitchesOnItsPowerUpForItsDuration) {
   runFor(2 * kMargin);
   for (auto flag : kFlags) EXPECT_FALSE(powerup().*flag);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_FALSE(rt_->findPath("Canvas/PowerupBar")->active());
   EXPECT_EQ(played("powerup"), 1);
   EXPECT_EQ(Log::count(LogLevel::Error), 0);
@@ -201,7 +181,7 @@ TEST_F(PowerUpPickupsTest, AShieldedNinjaTakesPickups) {
   load();
   powerup().isInvencible = true;
   powerup().StartTimeCounter(PlayerPowerup::kShield, ShieldPowerup::kDuration);
-  ASSERT_EQ(playerObject()->tag(), "PlayerImortal");
+  ASSERT_EQ(playerObject()->tag(), kPlayerImortalTag);
   ObjectRef pickup = place("CoinMagnetPickup", 2);
   ASSERT_TRUE(runUntilTaken(pickup));
   EXPECT_TRUE(powerup().CoinMagnet);
@@ -239,20 +219,20 @@ TEST_P(PowerUpPickupIntruderTest, PassesThroughAndLeavesThePickup) {
   for (int f = 0; f < kMaxFrames && intruder->position().x < beyond; ++f) rt_->frame();
   ASSERT_GE(intruder->position().x, beyond);
 
-  EXPECT_EQ(heard("Powerup"), 1) << "the intruder never touched the pickup";
+  EXPECT_EQ(heard(kPickupTag), 1) << "the intruder never touched the pickup";
   ASSERT_TRUE(pickup);
   EXPECT_FALSE(pickup->get<PowerUp>()->taken());
   for (auto flag : kFlags) EXPECT_FALSE(powerup().*flag);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_EQ(played("powerup"), 0);
   EXPECT_EQ(tagged("PickEffect"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pickups, PowerUpPickupIntruderTest,
-                         ::testing::Values(IntruderCase{"PlayerTagWithoutPlayerPart", "Player"},
-                                           IntruderCase{"ShieldTagWithoutPlayerPart", "PlayerImortal"},
-                                           IntruderCase{"Enemy", "Enemy"}, IntruderCase{"Shuriken", "Shuriken"},
+                         ::testing::Values(IntruderCase{"PlayerTagWithoutPlayerPart", kPlayerTag},
+                                           IntruderCase{"ShieldTagWithoutPlayerPart", kPlayerImortalTag},
+                                           IntruderCase{"Enemy", kEnemyTag}, IntruderCase{"Shuriken", kShurikenTag},
                                            IntruderCase{"Untagged", "Untagged"}),
                          [](const ::testing::TestParamInfo<IntruderCase>& p) { return std::string(p.param.name); });
 
@@ -291,7 +271,7 @@ TEST_F(PowerUpPickupsTest, AnyOfTheNinjasCollidersTakesAPickupOnce) {
 
     std::set<const Collider*> touching;
     for (const Heard& h : g_heard)
-      if (h.tag == "Powerup") touching.insert(h.own);
+      if (h.tag == kPickupTag) touching.insert(h.own);
     EXPECT_EQ(static_cast<int>(touching.size()), c.contacts);
     EXPECT_TRUE(powerup().canDoubleJump);
     EXPECT_EQ(played("powerup"), 1);
@@ -334,7 +314,7 @@ TEST_F(PowerUpPickupsTest, WithoutANinjaOnItsFirstFrameAPickupGivesNothing) {
   EXPECT_TRUE(pickup);
   EXPECT_FALSE(powerup().isInvencible);
   EXPECT_EQ(powerup().TempoPowerup, 0);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_EQ(played("powerup"), 0);
   EXPECT_EQ(tagged("PickEffect"), 0);
 }

@@ -21,6 +21,8 @@
 #include "core/Fields.h"
 #include "GameTest.h"
 #include "game/AudioManager.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "hud/UIManager.h"
 #include "animation/Animator.h"
 #include "core/Input.h"
@@ -78,10 +80,6 @@ class PlayerTest : public GameTest {
     return *rt_;
   }
 
-  void runFor(double seconds, double dt = Time::kDefaultFrame) {
-    const double end = rt_->time().now() + seconds;
-    while (rt_->time().now() < end - 1e-9) rt_->frame(dt);
-  }
   // One frame with the key going down (and staying down) or coming up.
   void down(Key k) { rt_->input().keyDown(k); }
   void up(Key k) { rt_->input().keyUp(k); }
@@ -89,7 +87,6 @@ class PlayerTest : public GameTest {
     return *rt_->findPath(std::string("Canvas/") + name)->get<OnScreenControl>();
   }
 
-  Object* playerObject() const { return rt_->find("Player"); }
   Player& player() const { return *playerObject()->get<Player>(); }
   Body& body() const { return *playerObject()->get<Body>(); }
   PlayerPowerup& powerup() const { return *playerObject()->get<PlayerPowerup>(); }
@@ -102,20 +99,10 @@ class PlayerTest : public GameTest {
 
   // A copy of a hazard template on the ninja, tagged `tag`.
   ObjectRef drop(const char* templateName, const char* tag = nullptr) {
-    const Template* t = rt_->templateNamed(templateName);
-    EXPECT_NE(t, nullptr) << templateName;
-    if (!t) return {};
-    Object* o = rt_->instantiate(*t, playerObject()->position());
+    ObjectRef o = copyOf(templateName, playerObject()->position());
     if (o && tag) o->setTag(tag);
     return o;
   }
-
-  int played(const std::string& clipPrefix) const {
-    auto& all = rt_->soundsPlayed();
-    return static_cast<int>(std::count_if(
-        all.begin(), all.end(), [&](const PlayedSound& p) { return p.clip.rfind(clipPrefix, 0) == 0; }));
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
 };
 
 // ---- Running and the distance -------------------------------------------
@@ -162,7 +149,7 @@ TEST_F(PlayerTest, FirstFrameShowsTheSavedSkinAndHidesTheDeathScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "data");
-    if (c.saved) SaveStore::saveInt("SkinEscolhida", c.index);
+    if (c.saved) SaveStore::saveInt(kSkinKey, c.index);
     load();
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(shown(("Player/Skins/Skin" + std::to_string(i)).c_str()), i == c.shown) << "skin " << i;
@@ -194,7 +181,7 @@ TEST_F(PlayerTest, JumpLiftsOnlyWhileHeldAndAtMostForTheHoldTime) {
     SCOPED_TRACE(c.name);
     load();
     const float ground = playerObject()->position().y;
-    const int jumpsBefore = played("jump");
+    const int jumpsBefore = playedStartingWith("jump");
     down(Key::Z);
     float peak = ground;
     int lift = 0;
@@ -215,7 +202,7 @@ TEST_F(PlayerTest, JumpLiftsOnlyWhileHeldAndAtMostForTheHoldTime) {
     }
     EXPECT_EQ(lift, std::min(c.holdFrames, maxLift));
     EXPECT_TRUE(player().IsGrounded) << "never landed";
-    EXPECT_EQ(played("jump") - jumpsBefore, 1);
+    EXPECT_EQ(playedStartingWith("jump") - jumpsBefore, 1);
     peaks.push_back(peak - ground);
   }
   // A longer hold jumps higher.
@@ -238,7 +225,7 @@ TEST_F(PlayerTest, JumpHeldPastTheHoldTimeStaysHeldWithoutLift) {
   for (int f = 0; f < 200 && !player().IsGrounded; ++f) rt_->frame(kStepFrame);
   ASSERT_TRUE(player().IsGrounded);
   frames(10, kStepFrame);
-  EXPECT_EQ(played("jump"), 1);
+  EXPECT_EQ(playedStartingWith("jump"), 1);
   EXPECT_LT(vy(), 1);
   up(Key::Z);
   frames(1, kStepFrame);
@@ -246,7 +233,7 @@ TEST_F(PlayerTest, JumpHeldPastTheHoldTimeStaysHeldWithoutLift) {
   down(Key::Z);
   frames(1, kStepFrame);
   EXPECT_FLOAT_EQ(vy(), kJumpForce);
-  EXPECT_EQ(played("jump"), 2);
+  EXPECT_EQ(playedStartingWith("jump"), 2);
 }
 
 // Down during a rising jump ends it at once, and every frame it is held
@@ -295,7 +282,7 @@ TEST_F(PlayerTest, JumpPressedWhileCrouchingIsForgotten) {
   EXPECT_FALSE(player().isJumping);
   EXPECT_TRUE(player().IsGrounded);
   EXPECT_NEAR(playerObject()->position().y, ground, 0.02f);
-  EXPECT_EQ(played("jump"), 0);
+  EXPECT_EQ(playedStartingWith("jump"), 0);
 
   up(Key::Z);
   frames(1, kStepFrame);
@@ -319,7 +306,7 @@ TEST_F(PlayerTest, JumpInTheAirWithoutDoubleJumpDoesNothing) {
   frames(1, kStepFrame);
   EXPECT_NEAR(vy(), before + kGravityPerStep, kNear);
   EXPECT_FALSE(player().isJumping);
-  EXPECT_EQ(played("jump"), 1);
+  EXPECT_EQ(playedStartingWith("jump"), 1);
   EXPECT_TRUE(playerObject()->get<Animator>()->getBool("jump"));
 }
 
@@ -332,7 +319,7 @@ TEST_F(PlayerTest, ThrowCreatesAShurikenAheadOfTheNinja) {
   down(Key::X);
   frames(1);
   const Vec3 at = playerObject()->position();
-  auto thrown = rt_->findAllWithTag("Shuriken");
+  auto thrown = rt_->findAllWithTag(kShurikenTag);
   ASSERT_EQ(thrown.size(), 1u);
   EXPECT_NEAR(thrown[0]->position().x, at.x + 0.5f, kNear);
   EXPECT_NEAR(thrown[0]->position().y, at.y, kNear);
@@ -340,7 +327,7 @@ TEST_F(PlayerTest, ThrowCreatesAShurikenAheadOfTheNinja) {
   EXPECT_EQ(player().quantidadeShuriken, 4);
   EXPECT_TRUE(player().ResetShuriken);
   EXPECT_EQ(label("Shurikens"), "4");
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   EXPECT_NEAR(rt_->soundsPlayed().back().volume, kSourceVolume * PlayerSound::kShurikenVolumeScale, kNear);
 }
 
@@ -362,8 +349,8 @@ TEST_F(PlayerTest, ThrowIsRefusedWhileCrouchingOrWithoutAmmunition) {
     frames(1);
     up(Key::X);
     frames(40);
-    EXPECT_EQ(tagged("Shuriken"), 0);
-    EXPECT_EQ(played("shuriken"), 0);
+    EXPECT_EQ(tagged(kShurikenTag), 0);
+    EXPECT_EQ(playedStartingWith("shuriken"), 0);
     EXPECT_EQ(player().quantidadeShuriken, c.ammunition);
     EXPECT_FALSE(player().ResetShuriken);
     EXPECT_EQ(label("Shurikens"), std::to_string(c.ammunition));
@@ -382,12 +369,12 @@ TEST_F(PlayerTest, TwoPressesWithinHalfASecondThrowOnce) {
   frames(1);
   up(Key::X);
   runFor(1);
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   EXPECT_EQ(player().quantidadeShuriken, 4);
   EXPECT_FALSE(player().ResetShuriken);
   down(Key::X);
   frames(1);
-  EXPECT_EQ(played("shuriken"), 2);
+  EXPECT_EQ(playedStartingWith("shuriken"), 2);
   EXPECT_EQ(player().quantidadeShuriken, 3);
 }
 
@@ -397,7 +384,7 @@ TEST_F(PlayerTest, HoldingTheShurikenButtonThrowsAtEachCooldownEnd) {
   load();
   down(Key::X);
   runFor(3);
-  EXPECT_EQ(played("shuriken"), 1);
+  EXPECT_EQ(playedStartingWith("shuriken"), 1);
   up(Key::X);
   frames(1);
 
@@ -429,7 +416,7 @@ TEST_F(PlayerTest, ThrowDuringPauseFreezesUntilTheGameGoesOn) {
   down(Key::X);
   frames(1);
   up(Key::X);
-  auto thrown = rt_->findAllWithTag("Shuriken");
+  auto thrown = rt_->findAllWithTag(kShurikenTag);
   ASSERT_EQ(thrown.size(), 1u);
   ObjectRef shuriken = thrown[0];
   const Vec3 at = shuriken->position();
@@ -438,7 +425,7 @@ TEST_F(PlayerTest, ThrowDuringPauseFreezesUntilTheGameGoesOn) {
   frames(1);
   up(Key::X);
   EXPECT_TRUE(player().ResetShuriken);
-  EXPECT_EQ(tagged("Shuriken"), 1);
+  EXPECT_EQ(tagged(kShurikenTag), 1);
   EXPECT_EQ(player().quantidadeShuriken, 4);
   ASSERT_TRUE(shuriken);
   EXPECT_EQ(shuriken->position().x, at.x);
@@ -474,9 +461,9 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
   if (c.shield) {
     powerup().isInvencible = true;
     powerup().StartTimeCounter(PlayerPowerup::kShield, 15);
-    ASSERT_EQ(playerObject()->tag(), "PlayerImortal");
+    ASSERT_EQ(playerObject()->tag(), kPlayerImortalTag);
   }
-  const bool projectile = std::string(c.other) == "DestroyShuriken";
+  const bool projectile = std::string(c.other) == kProjectileTag;
   ObjectRef parent;
   ObjectRef other;
   if (projectile) {
@@ -491,7 +478,7 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
   frames(3);
 
   EXPECT_EQ(!self, c.dies);
-  EXPECT_EQ(played("death"), c.dies ? 1 : 0);
+  EXPECT_EQ(playedStartingWith("death"), c.dies ? 1 : 0);
   EXPECT_EQ(tagged("DeathEffect"), c.dies ? 1 : 0);
   EXPECT_EQ(!other, c.otherRemoved);
   if (projectile) {
@@ -501,17 +488,17 @@ TEST_P(PlayerContactTest, DecidesWhatDiesAndWhatIsRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, PlayerContactTest,
-    ::testing::Values(ContactCase{"EnemyKills", false, "Enemy", true, true, false},
-                      ContactCase{"BarrelKills", false, "Barril", true, true, false},
-                      ContactCase{"ProjectileKillsAndGoesWhole", false, "DestroyShuriken", true, true, true},
-                      ContactCase{"ObstacleKills", false, "Obstaculo", true, false, false},
+    ::testing::Values(ContactCase{"EnemyKills", false, kEnemyTag, true, true, false},
+                      ContactCase{"BarrelKills", false, kBarrelTag, true, true, false},
+                      ContactCase{"ProjectileKillsAndGoesWhole", false, kProjectileTag, true, true, true},
+                      ContactCase{"ObstacleKills", false, kObstacleTag, true, false, false},
                       ContactCase{"UntaggedIsHarmless", false, "Untagged", false, false, false},
-                      ContactCase{"ShieldRemovesEnemy", true, "Enemy", false, true, false},
-                      ContactCase{"ShieldRemovesBarrel", true, "Barril", false, true, false},
-                      ContactCase{"ShieldRemovesOnlyProjectileCollider", true, "DestroyShuriken", false, true,
+                      ContactCase{"ShieldRemovesEnemy", true, kEnemyTag, false, true, false},
+                      ContactCase{"ShieldRemovesBarrel", true, kBarrelTag, false, true, false},
+                      ContactCase{"ShieldRemovesOnlyProjectileCollider", true, kProjectileTag, false, true,
                                   false},
-                      ContactCase{"ShieldDoesNotStopObstacle", true, "Obstaculo", true, false, false},
-                      ContactCase{"ShieldIgnoresOwnShuriken", true, "Shuriken", false, false, false}),
+                      ContactCase{"ShieldDoesNotStopObstacle", true, kObstacleTag, true, false, false},
+                      ContactCase{"ShieldIgnoresOwnShuriken", true, kShurikenTag, false, false, false}),
     [](const ::testing::TestParamInfo<ContactCase>& i) { return std::string(i.param.name); });
 
 // ---- Death -------------------------------------------------------------------
@@ -537,8 +524,8 @@ std::string fileValue(const std::string& path) {
 // death sequence runs once, in its order: sound, effect, death screen, the
 // run's coins into "Moedas", "recorde", the leaderboard, the ninja removed.
 TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
-  SaveStore::saveInt("Moedas", 100);
-  SaveStore::saveInt("recorde", 10);
+  SaveStore::saveInt(kCoinsKey, 100);
+  SaveStore::saveInt(kRecordKey, 10);
   load();
   for (int i = 0; i < 7; ++i) gm().CoinsPlayer();
   for (int f = 0; f < 2000 && gm().DistanciaPercorrida < 12; ++f) rt_->frame();
@@ -548,15 +535,14 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
 
   std::vector<SaveMoment> saves;
   SaveStore::setBeforeReplaceHook([&](const std::string& temporary) {
-    saves.push_back({fileValue(temporary), played("death"), tagged("DeathEffect"), shown("Canvas/Death"),
+    saves.push_back({fileValue(temporary), playedStartingWith("death"), tagged("DeathEffect"), shown("Canvas/Death"),
                      shown("Canvas/Backdrop"), Log::contains("Add to leaderboard")});
     return true;
   });
-  ObjectRef enemy = drop("Hazard", "Enemy");
-  ObjectRef obstacle = drop("Hazard", "Obstaculo");
+  ObjectRef enemy = drop("Hazard", kEnemyTag);
+  ObjectRef obstacle = drop("Hazard", kObstacleTag);
   ObjectRef self = playerObject();
-  for (int f = 0; f < kMaxFrames && self; ++f) rt_->frame();
-  ASSERT_FALSE(self);
+  ASSERT_TRUE(runUntilGone(self, kMaxFrames));
   SaveStore::setBeforeReplaceHook({});
 
   ASSERT_EQ(saves.size(), 2u);
@@ -570,10 +556,10 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
     EXPECT_FALSE(s.submitted);
   }
   EXPECT_TRUE(Log::contains("Add to leaderboard"));
-  EXPECT_EQ(SaveStore::loadInt("Moedas", 0), 107);
-  EXPECT_EQ(SaveStore::loadInt("recorde", 0), 12);
+  EXPECT_EQ(SaveStore::loadInt(kCoinsKey, 0), 107);
+  EXPECT_EQ(SaveStore::loadInt(kRecordKey, 0), 12);
   EXPECT_EQ(gm().QuantidadeCoins(), 107);
-  EXPECT_EQ(played("death"), 1);
+  EXPECT_EQ(playedStartingWith("death"), 1);
   EXPECT_FALSE(enemy);
   EXPECT_TRUE(obstacle);
 
@@ -584,7 +570,7 @@ TEST_F(PlayerTest, DeathRunsOnceInOrderAndSavesTheRun) {
   EXPECT_EQ(tagged("DeathEffect"), 1);
   runFor(0.2);
   EXPECT_EQ(tagged("DeathEffect"), 0);
-  EXPECT_EQ(SaveStore::loadInt("Moedas", 0), 107);
+  EXPECT_EQ(SaveStore::loadInt(kCoinsKey, 0), 107);
 }
 
 // ---- Shuriken boxes ------------------------------------------------------------
@@ -598,15 +584,14 @@ TEST_F(PlayerTest, BoxRefillsEmptyAmmunition) {
   frames(1);
   up(Key::X);
   EXPECT_EQ(label("Shurikens"), "0");
-  EXPECT_EQ(played("shuriken"), 0);
+  EXPECT_EQ(playedStartingWith("shuriken"), 0);
 
   ObjectRef box = drop("Box");
-  for (int f = 0; f < kMaxFrames && box; ++f) rt_->frame();
-  EXPECT_FALSE(box);
+  EXPECT_TRUE(runUntilGone(box, kMaxFrames));
   EXPECT_EQ(player().quantidadeShuriken, 3);
   frames(1);
   EXPECT_EQ(label("Shurikens"), "3");
-  EXPECT_EQ(played("powerup"), 1);  // the box's own pick-up sound
+  EXPECT_EQ(playedStartingWith("powerup"), 1);  // the box's own pick-up sound
   down(Key::X);
   frames(1);
   EXPECT_EQ(player().quantidadeShuriken, 2);
@@ -622,8 +607,7 @@ TEST_F(PlayerTest, BoxTouchedByTwoCollidersGivesOnce) {
   trigger.setTrigger(true);
   frames(1);
   ObjectRef box = drop("Box");
-  for (int f = 0; f < kMaxFrames && box; ++f) rt_->frame();
-  EXPECT_FALSE(box);
+  EXPECT_TRUE(runUntilGone(box, kMaxFrames));
   EXPECT_EQ(player().quantidadeShuriken, 5 + 3);
 }
 

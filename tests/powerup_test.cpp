@@ -14,6 +14,7 @@
 #include "core/Fields.h"
 #include "GameTest.h"
 #include "animation/Animator.h"
+#include "game/Tags.h"
 #include "ui/Image.h"
 #include "core/Input.h"
 #include "core/Log.h"
@@ -60,12 +61,9 @@ class PowerupTest : public GameTest {
   }
 
   // Runs until `t` seconds of game time after the load settled.
-  void runUntil(double t, double dt = Time::kDefaultFrame) {
-    while (rt_->time().now() - t0_ < t - 1e-9) rt_->frame(dt);
-  }
+  void runUntil(double t, double dt = Time::kDefaultFrame) { GameTest::runUntil(t0_ + t, dt); }
   double now() const { return rt_->time().now() - t0_; }
 
-  Object* playerObject() const { return rt_->find("Player"); }
   Player& player() const { return *playerObject()->get<Player>(); }
   PlayerPowerup& powerup() const { return *playerObject()->get<PlayerPowerup>(); }
   float vy() const { return playerObject()->get<Body>()->velocity().y; }
@@ -158,7 +156,7 @@ TEST_F(PowerupTest, ShieldRetagsThePlayerAndShowsTheEnergyShield) {
   load();
   ASSERT_FALSE(shield().active());
   take(PlayerPowerup::kShield);
-  EXPECT_EQ(playerObject()->tag(), "PlayerImortal");
+  EXPECT_EQ(playerObject()->tag(), kPlayerImortalTag);
   EXPECT_TRUE(shield().active());
 
   rt_->frame();
@@ -178,10 +176,10 @@ TEST_F(PowerupTest, ShieldRetagsThePlayerAndShowsTheEnergyShield) {
   rt_->input().keyUp(Key::Z);
 
   runUntil(kShieldTime - 0.05);
-  EXPECT_EQ(playerObject()->tag(), "PlayerImortal");
+  EXPECT_EQ(playerObject()->tag(), kPlayerImortalTag);
   EXPECT_TRUE(shield().active());
   runUntil(kShieldTime);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_FALSE(shield().active());
   EXPECT_FALSE(powerup().isInvencible);
 }
@@ -230,12 +228,12 @@ TEST_F(PowerupTest, TwoShieldsEndWithTheFirstTimer) {
   take(PlayerPowerup::kShield);
   runUntil(10);
   take(PlayerPowerup::kShield);
-  EXPECT_EQ(playerObject()->tag(), "PlayerImortal");
+  EXPECT_EQ(playerObject()->tag(), kPlayerImortalTag);
   runUntil(14.95);
-  EXPECT_EQ(playerObject()->tag(), "PlayerImortal");
+  EXPECT_EQ(playerObject()->tag(), kPlayerImortalTag);
   EXPECT_TRUE(shield().active());
   runUntil(15);
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   EXPECT_FALSE(shield().active());
   EXPECT_FALSE(powerup().isInvencible);
   EXPECT_FALSE(barShown());
@@ -245,7 +243,7 @@ TEST_F(PowerupTest, TwoShieldsEndWithTheFirstTimer) {
   rt_->findPath("Canvas/PowerupBar")->setActive(true);
   runUntil(24.95);
   EXPECT_TRUE(barShown());
-  EXPECT_EQ(playerObject()->tag(), "Player");
+  EXPECT_EQ(playerObject()->tag(), kPlayerTag);
   runUntil(25);
   EXPECT_FALSE(barShown());
 }

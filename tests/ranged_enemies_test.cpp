@@ -29,6 +29,8 @@
 #include "enemies/ShotEnemy.h"
 #include "animation/Animator.h"
 #include "core/Log.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
@@ -43,8 +45,7 @@ namespace fs = std::filesystem;
 const fs::path kAssets = fs::path(KAGE_FIXTURES) / "ranged_assets";
 const fs::path kFixtures = fs::path(KAGE_FIXTURES);
 
-constexpr const char* kProjectileTag = "Projectile";
-constexpr const char* kKillsKey = "totalInimigosMortos";
+constexpr const char* kShotTag = "Projectile";
 constexpr const char* kNoHudLine = "UiManager is null!";
 constexpr float kNear = 1e-4f;
 // Where the tests put the enemy; off depth 0 so that the projectiles' depth
@@ -93,7 +94,7 @@ class RangedTest : public GameTest {
   void frame() {
     rt_->frame();
     for (auto& o : rt_->objects())
-      if (!o->parent() && o->tag() == kProjectileTag && seen_.insert(o->id()).second)
+      if (!o->parent() && o->tag() == kShotTag && seen_.insert(o->id()).second)
         shots_.push_back({o->id(), rt_->time().now(), rt_->time().frame(), o->position()});
   }
   void frames(int n) {
@@ -162,7 +163,7 @@ TEST_P(RangedKindTest, FiresOnlyWithinTenUnits) {
   for (const RangeCase& c : kRanges) {
     SCOPED_TRACE(c.name);
     load("ranged_range.json");
-    Object* player = rt_->find("Player");
+    Object* player = playerObject();
     ASSERT_NE(player, nullptr);
     player->setPosition(kEnemyAt + c.player);
     ASSERT_NE(spawn(kind.enemy, kEnemyAt), nullptr);
@@ -220,7 +221,7 @@ TEST_P(RangedKindTest, FiresOncePerFiveSecondsInRange) {
   for (const ReloadCase& c : kReloads) {
     SCOPED_TRACE(c.name);
     load("ranged_range.json");
-    Object* player = rt_->find("Player");
+    Object* player = playerObject();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(spawn(kind.enemy, kEnemyAt), nullptr);
     bool paused = false;
@@ -258,7 +259,7 @@ TEST_P(RangedKindTest, FiresOncePerFiveSecondsInRange) {
 TEST_P(RangedKindTest, KilledEnemyLeavesItsProjectileFlying) {
   const Kind& kind = GetParam();
   load("ranged_range.json");
-  rt_->find("Player")->setPosition(kEnemyAt + Vec3{-8, 0, 0});
+  playerObject()->setPosition(kEnemyAt + Vec3{-8, 0, 0});
   ObjectRef enemy = spawn(kind.enemy, kEnemyAt);
   ASSERT_TRUE(enemy);
   frame();
@@ -271,7 +272,7 @@ TEST_P(RangedKindTest, KilledEnemyLeavesItsProjectileFlying) {
   for (int i = 0; i < 10 && enemy; ++i) frame();
   ASSERT_FALSE(enemy) << "one shuriken takes its only life";
   EXPECT_FALSE(shuriken);
-  auto boxes = rt_->findAllWithTag("BoxShuriken");
+  auto boxes = rt_->findAllWithTag(kBoxTag);
   ASSERT_EQ(boxes.size(), 1u);
   expectNear(boxes[0]->position(), {kEnemyAt.x, kEnemyAt.y + 0.5f, 0});
   EXPECT_EQ(SaveStore::loadInt(kKillsKey, 0), 1);
@@ -291,11 +292,11 @@ TEST_P(RangedKindTest, KilledEnemyLeavesItsProjectileFlying) {
 // flies on harmlessly to the end of its life, and the enemy fires again.
 TEST_P(RangedKindTest, ProjectileReachesThePlayer) {
   const Kind& kind = GetParam();
-  for (const char* tag : {"Player", "PlayerImortal"}) {
+  for (const char* tag : {kPlayerTag, kPlayerImortalTag}) {
     SCOPED_TRACE(tag);
-    const bool shielded = std::string(tag) == "PlayerImortal";
+    const bool shielded = std::string(tag) == kPlayerImortalTag;
     load("ranged_contact.json");
-    ObjectRef player = rt_->find("Player");
+    ObjectRef player = playerObject();
     ASSERT_TRUE(player);
     player->setTag(tag);
     ASSERT_NE(spawn(kind.enemy, {20, 1, 0}), nullptr);
@@ -352,7 +353,7 @@ TEST_F(RangedTest, NoPlayerNoFire) {
 TEST_F(RangedTest, MageCastsAtThreeHeights) {
   Random::seed(20240611);
   load("ranged_range.json");
-  rt_->find("Player")->setPosition({15, 1, 0});
+  playerObject()->setPosition({15, 1, 0});
   constexpr int kMages = 60;
   std::vector<float> xs;
   for (int i = 0; i < kMages; ++i) {
@@ -387,7 +388,7 @@ TEST_F(RangedTest, MageDrawsEveryFrame) {
   constexpr std::uint64_t kSeed = 77;
   Random::seed(kSeed);
   load("ranged_range.json");
-  rt_->find("Player")->setPosition(kEnemyAt + Vec3{-5, 0, 0});
+  playerObject()->setPosition(kEnemyAt + Vec3{-5, 0, 0});
   ASSERT_NE(spawn("Mage", kEnemyAt), nullptr);
   runUntil(10.5);
   ASSERT_EQ(shots_.size(), 3u);
@@ -408,7 +409,7 @@ TEST_F(RangedTest, MageDrawsEveryFrame) {
 // shows the throw meanwhile.
 TEST_F(RangedTest, ThrowerShootsForAThirdOfASecond) {
   load("ranged_range.json");
-  rt_->find("Player")->setPosition(kEnemyAt + Vec3{-5, 0, 0});
+  playerObject()->setPosition(kEnemyAt + Vec3{-5, 0, 0});
   Object* thrower = spawn("Thrower", kEnemyAt);
   ASSERT_NE(thrower, nullptr);
   Animator* anim = thrower->get<Animator>();

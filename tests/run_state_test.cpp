@@ -18,6 +18,8 @@
 
 #include "core/Fields.h"
 #include "GameTest.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "hud/UIManager.h"
 #include "services/GameServices.h"
 #include "ui/Label.h"
@@ -33,8 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
-
-fs::path fixture(const std::string& name) { return fs::path(KAGE_FIXTURES) / name; }
 
 class RunStateTest : public GameTest {
  protected:
@@ -142,7 +142,7 @@ TEST_F(RunStateTest, TravelCountsOneMetrePerFiveUnitsAndAtMostOnePerFrame) {
 }
 
 TEST_F(RunStateTest, TheRecordRisesDuringTheRunAsSoonAsTheDistancePassesIt) {
-  SaveStore::saveInt("recorde", 10);
+  SaveStore::saveInt(kRecordKey, 10);
   start("run_game");
   ASSERT_EQ(gm().DistanciaRecorde, 10);
   for (int metre = 1; metre <= 12; ++metre) {
@@ -151,11 +151,11 @@ TEST_F(RunStateTest, TheRecordRisesDuringTheRunAsSoonAsTheDistancePassesIt) {
     EXPECT_EQ(gm().DistanciaRecorde, metre <= 10 ? 10 : metre) << "at metre " << metre;
   }
   // Raised in memory only: the death sequence is what saves it.
-  EXPECT_EQ(savedBytes("recorde"), std::string(kBom) + "10");
+  EXPECT_EQ(savedBytes(kRecordKey), std::string(kBom) + "10");
 }
 
 TEST_F(RunStateTest, CoinsArePaidAtDeathAndTheVideoPaysThemOnceMore) {
-  SaveStore::saveInt("Moedas", 100);
+  SaveStore::saveInt(kCoinsKey, 100);
   Runtime& rt = start("run_game");
   EXPECT_EQ(gm().QuantidadeCoins(), 100);
   EXPECT_EQ(label("Canvas/Hud/Coins"), "0");  // the first frame zeroes the scene's text
@@ -165,18 +165,18 @@ TEST_F(RunStateTest, CoinsArePaidAtDeathAndTheVideoPaysThemOnceMore) {
     rt.frame();
   }
   EXPECT_EQ(gm().QuantidadeAtualMoedas, 7);
-  EXPECT_EQ(savedBytes("Moedas"), std::string(kBom) + "100");  // nothing paid before death
+  EXPECT_EQ(savedBytes(kCoinsKey), std::string(kBom) + "100");  // nothing paid before death
 
   gm().SomarMoedas();
   EXPECT_EQ(gm().QuantidadeCoins(), 107);
-  EXPECT_EQ(savedBytes("Moedas"), std::string(kBom) + "107");
+  EXPECT_EQ(savedBytes(kCoinsKey), std::string(kBom) + "107");
 
   gm().DobleCoins();
   EXPECT_EQ(gm().QuantidadeAtualMoedas, 14);
   EXPECT_EQ(gm().TempMoedas, 7);
   EXPECT_EQ(gm().QuantidadeCoins(), 107);
-  EXPECT_EQ(savedBytes("Moedas"), std::string(kBom) + "114");
-  EXPECT_EQ(SaveStore::loadInt("Moedas", -1), 114);
+  EXPECT_EQ(savedBytes(kCoinsKey), std::string(kBom) + "114");
+  EXPECT_EQ(SaveStore::loadInt(kCoinsKey, -1), 114);
 }
 
 TEST_F(RunStateTest, TheTallyAppearsAtTheMainCameraOrTheOriginOrNotAtAll) {
@@ -192,14 +192,14 @@ TEST_F(RunStateTest, TheTallyAppearsAtTheMainCameraOrTheOriginOrNotAtAll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    SaveStore::saveInt("Moedas", 20);
+    SaveStore::saveInt(kCoinsKey, 20);
     Runtime& rt = start(c.scene);
     for (int i = 0; i < 3; ++i) gm().CoinsPlayer();
     gm().SomarMoedas();
     Log::clear();
     gm().DobleCoins();
-    EXPECT_EQ(savedBytes("Moedas"), std::string(kBom) + "26");
-    Object* tally = rt.findWithTag("CoinTextAnim");
+    EXPECT_EQ(savedBytes(kCoinsKey), std::string(kBom) + "26");
+    Object* tally = rt.findWithTag(kCoinTallyTag);
     ASSERT_EQ(tally != nullptr, c.tally);
     if (tally) {
       EXPECT_EQ(tally->name(), "CoinTally");
@@ -223,7 +223,7 @@ TEST_F(RunStateTest, ThePlainCoinLabelGivesWayToAShownTally) {
   EXPECT_TRUE(plain->activeSelf()) << "no tally: the scene's hidden label is shown";
 
   gm().DobleCoins();
-  Object* tally = rt.findWithTag("CoinTextAnim");
+  Object* tally = rt.findWithTag(kCoinTallyTag);
   ASSERT_NE(tally, nullptr);
   settle();
   EXPECT_FALSE(plain->activeSelf());
@@ -242,11 +242,11 @@ TEST_F(RunStateTest, ThePlainCoinLabelGivesWayToAShownTally) {
 }
 
 TEST_F(RunStateTest, EveryKillIsSavedAtOnceOnTopOfTheLoadedTotal) {
-  SaveStore::saveInt("totalInimigosMortos", 40);
+  SaveStore::saveInt(kKillsKey, 40);
   start("run_game");
   for (int kill = 1; kill <= 3; ++kill) {
     gm().SomarInimigos();
-    EXPECT_EQ(savedBytes("totalInimigosMortos"), std::string(kBom) + std::to_string(40 + kill));
+    EXPECT_EQ(savedBytes(kKillsKey), std::string(kBom) + std::to_string(40 + kill));
     EXPECT_EQ(counter(gm(), "InimigosMortos"), kill);
     EXPECT_EQ(counter(gm(), "TotalInimigosMortos"), 40);
     rt_->frame();
@@ -254,11 +254,11 @@ TEST_F(RunStateTest, EveryKillIsSavedAtOnceOnTopOfTheLoadedTotal) {
 }
 
 TEST_F(RunStateTest, AWatchedVideoRaisesTheSavedVideoTotal) {
-  SaveStore::saveInt("totalPropagandasAssistidas", 4);
+  SaveStore::saveInt(kVideosKey, 4);
   start("run_game");
   EXPECT_EQ(counter(gm(), "TotalPropagandas"), 4);
   gm().SomarPropagandas();
-  EXPECT_EQ(savedBytes("totalPropagandasAssistidas"), std::string(kBom) + "5");
+  EXPECT_EQ(savedBytes(kVideosKey), std::string(kBom) + "5");
 }
 
 TEST_F(RunStateTest, MissingKeysLoadAsZero) {
@@ -268,7 +268,7 @@ TEST_F(RunStateTest, MissingKeysLoadAsZero) {
   EXPECT_EQ(counter(gm(), "TotalInimigosMortos"), 0);
   EXPECT_EQ(counter(gm(), "TotalPropagandas"), 0);
   gm().SomarInimigos();
-  EXPECT_EQ(savedBytes("totalInimigosMortos"), std::string(kBom) + "1");
+  EXPECT_EQ(savedBytes(kKillsKey), std::string(kBom) + "1");
 }
 
 TEST_F(RunStateTest, ARunLeftThroughThePauseMenuSavesItsKillsOnly) {
@@ -280,9 +280,9 @@ TEST_F(RunStateTest, ARunLeftThroughThePauseMenuSavesItsKillsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     fs::remove_all(dir_ / "data");
-    SaveStore::saveInt("Moedas", 100);
-    SaveStore::saveInt("recorde", 10);
-    SaveStore::saveInt("totalInimigosMortos", 40);
+    SaveStore::saveInt(kCoinsKey, 100);
+    SaveStore::saveInt(kRecordKey, 10);
+    SaveStore::saveInt(kKillsKey, 40);
     Runtime& rt = start("run_game");
     const ObjectId firstRun = rt.find("GameManager")->id();
     for (int i = 0; i < 3; ++i) gm().CoinsPlayer();
@@ -298,9 +298,9 @@ TEST_F(RunStateTest, ARunLeftThroughThePauseMenuSavesItsKillsOnly) {
     rt.frame();
     EXPECT_EQ(rt.sceneName(), c.scene);
     EXPECT_FLOAT_EQ(rt.time().scale(), 1);
-    EXPECT_EQ(savedBytes("Moedas"), std::string(kBom) + "100");
-    EXPECT_EQ(savedBytes("recorde"), std::string(kBom) + "10");
-    EXPECT_EQ(savedBytes("totalInimigosMortos"), std::string(kBom) + "42");
+    EXPECT_EQ(savedBytes(kCoinsKey), std::string(kBom) + "100");
+    EXPECT_EQ(savedBytes(kRecordKey), std::string(kBom) + "10");
+    EXPECT_EQ(savedBytes(kKillsKey), std::string(kBom) + "42");
 
     if (std::string(c.scene) == "run_game") {
       // A fresh run: zero counters, the saved values loaded on its first frame.
@@ -326,7 +326,7 @@ TEST_F(RunStateTest, TheLeaderboardReceivesTheRecordNotTheRunsDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE("record " + std::to_string(c.savedRecord) + ", run " + std::to_string(c.metres));
     fs::remove_all(dir_ / "data");
-    SaveStore::saveInt("recorde", c.savedRecord);
+    SaveStore::saveInt(kRecordKey, c.savedRecord);
     start("run_game");
     GameServices& client = GameServices::shared();
     client.initialize(GameServicesConfig{});
@@ -344,11 +344,11 @@ TEST_F(RunStateTest, TheLeaderboardReceivesTheRecordNotTheRunsDistance) {
 }
 
 TEST_F(RunStateTest, SaveDadosSavesTheRecordRaisedDuringTheRun) {
-  SaveStore::saveInt("recorde", 3);
+  SaveStore::saveInt(kRecordKey, 3);
   start("run_game");
   runMetres(0, 4);
   gm().SaveDados();
-  EXPECT_EQ(savedBytes("recorde"), std::string(kBom) + "4");
+  EXPECT_EQ(savedBytes(kRecordKey), std::string(kBom) + "4");
 }
 
 TEST_F(RunStateTest, AMissingManagerIsLoggedAndTheCallerGoesOn) {

@@ -23,6 +23,7 @@
 #include "enemies/Shuriken.h"
 #include "core/Input.h"
 #include "core/Log.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 #include "run/Player.h"
@@ -59,7 +60,6 @@ class ShurikenBarrelTest : public GameTest {
     frames(kSettleFrames);
   }
 
-  Object* playerObject() const { return rt_->find("Player"); }
   Player& player() const { return *playerObject()->get<Player>(); }
 
   // The ninja throws with X; returns the shuriken, whose first frame is the
@@ -68,23 +68,8 @@ class ShurikenBarrelTest : public GameTest {
     rt_->input().keyDown(Key::X);
     rt_->frame();
     rt_->input().keyUp(Key::X);
-    return rt_->findWithTag("Shuriken");
+    return rt_->findWithTag(kShurikenTag);
   }
-
-  // A copy of a template at a place.
-  ObjectRef copy(const char* templateName, Vec3 at) {
-    const Template* t = rt_->templateNamed(templateName);
-    EXPECT_NE(t, nullptr) << templateName;
-    if (!t) return {};
-    return rt_->instantiate(*t, at);
-  }
-
-  int played(const std::string& clip) const {
-    int n = 0;
-    for (const PlayedSound& p : rt_->soundsPlayed()) n += p.clip == clip;
-    return n;
-  }
-  int tagged(const char* tag) const { return static_cast<int>(rt_->findAllWithTag(tag).size()); }
 };
 
 // ---- Flight -----------------------------------------------------------------
@@ -162,7 +147,7 @@ TEST_F(ShurikenBarrelTest, AShurikenThatHitsNothingLastsOneAndAHalfSeconds) {
 // With no object named "Player" the shuriken flies at the base speed.
 TEST_F(ShurikenBarrelTest, WithoutANinjaItFliesAtTheBaseSpeed) {
   load(kRange);
-  ObjectRef s = copy("PlayerShuriken", {0, 0, 0});
+  ObjectRef s = copyOf("PlayerShuriken", {0, 0, 0});
   ASSERT_TRUE(s);
   frames(2);
   ASSERT_TRUE(s);
@@ -188,8 +173,8 @@ TEST_P(PlayerShurikenTargetTest, StopsOnlyAtWhatItShould) {
   const TargetCase& c = GetParam();
   load(kRange);
   constexpr float kTargetX = 3;
-  ObjectRef target = copy(c.target, {kTargetX, 0, 0});
-  ObjectRef s = copy("PlayerShuriken", {0, 0, 0});
+  ObjectRef target = copyOf(c.target, {kTargetX, 0, 0});
+  ObjectRef s = copyOf("PlayerShuriken", {0, 0, 0});
   ASSERT_TRUE(target && s);
   float last = 0;
   for (int f = 0; f < kMaxFrames && s && s->position().x < kTargetX + 1; ++f) {
@@ -245,15 +230,13 @@ TEST_P(BarrilShurikenTest, AShurikenSetsTheBarrelOff) {
   const BarrelCase& c = GetParam();
   load(kRange);
   if (c.soundRegistry) {
-    ASSERT_TRUE(copy("AudioManager", {0, 0, 0}));
+    ASSERT_TRUE(copyOf("AudioManager", {0, 0, 0}));
   }
   const Vec3 at{3, 0.4f, 2};
-  ObjectRef barrel = copy("Barrel", at);
+  ObjectRef barrel = copyOf("Barrel", at);
   ObjectRef thrown[2];
-  for (int i = 0; i < c.shurikens; ++i) thrown[i] = copy("PlayerShuriken", {0, 0.4f + 0.05f * i, 0});
-  for (int f = 0; f < kMaxFrames && barrel; ++f) rt_->frame();
-
-  ASSERT_FALSE(barrel) << "never went off";
+  for (int i = 0; i < c.shurikens; ++i) thrown[i] = copyOf("PlayerShuriken", {0, 0.4f + 0.05f * i, 0});
+  ASSERT_TRUE(runUntilGone(barrel, kMaxFrames)) << "never went off";
   for (int i = 0; i < c.shurikens; ++i) EXPECT_FALSE(thrown[i]) << "shuriken " << i;
   EXPECT_EQ(played("explosion"), c.soundRegistry ? 1 : 0);
   ASSERT_EQ(tagged("Explosion"), 1);
@@ -262,7 +245,7 @@ TEST_P(BarrilShurikenTest, AShurikenSetsTheBarrelOff) {
   EXPECT_NEAR(e.y, at.y + Barril::kExplosionHeight, kNear);
   EXPECT_EQ(e.z, 0);
   EXPECT_EQ(tagged("HitEffect"), 0);
-  EXPECT_EQ(tagged("BoxShuriken"), 0);
+  EXPECT_EQ(tagged(kBoxTag), 0);
   EXPECT_EQ(Log::count(LogLevel::Error), 0);
 }
 
@@ -290,11 +273,9 @@ TEST_F(ShurikenBarrelTest, TheNinjaSetsTheBarrelOffAndOnlyTheShieldSavesIt) {
     }
     Vec3 at = playerObject()->position() + Vec3{3, 0, 0};
     at.y = 0.4f;
-    ObjectRef barrel = copy("Barrel", at);
+    ObjectRef barrel = copyOf("Barrel", at);
     ObjectRef ninja = playerObject();
-    for (int f = 0; f < kMaxFrames && barrel; ++f) rt_->frame();
-
-    ASSERT_FALSE(barrel) << "never went off";
+    ASSERT_TRUE(runUntilGone(barrel, kMaxFrames)) << "never went off";
     EXPECT_EQ(played("explosion"), 1);
     ASSERT_EQ(tagged("Explosion"), 1);
     const Vec3 e = rt_->findWithTag("Explosion")->position();

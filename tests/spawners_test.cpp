@@ -17,6 +17,7 @@
 
 #include "core/Fields.h"
 #include "GameTest.h"
+#include "game/Tags.h"
 #include "level/SpawnEnemysTeste.h"
 #include "level/SpawnPoweup.h"
 #include "core/Random.h"
@@ -63,10 +64,6 @@ class SpawnersTest : public GameTest {
     return t ? place(*t, at) : nullptr;
   }
 
-  void runUntil(double t) {
-    while (rt_->time().now() < t - 1e-9) rt_->frame();
-  }
-
   // Every object with the tag, shown or hidden.
   std::vector<Object*> allTagged(const char* tag) const {
     std::vector<Object*> out;
@@ -84,7 +81,7 @@ class SpawnersTest : public GameTest {
   }
 
   PlayerPowerup& powerups() const {
-    Object* player = rt_->find("Player");
+    Object* player = playerObject();
     EXPECT_NE(player, nullptr);
     PlayerPowerup* p = player ? player->get<PlayerPowerup>() : nullptr;
     EXPECT_NE(p, nullptr);
@@ -103,7 +100,7 @@ class SpawnersTest : public GameTest {
     ObjectRef point = place(t, at);
     rt_->frame();
     if (point) rt_->remove(*point);
-    return taggedAt("Powerup", at) != nullptr;
+    return taggedAt(kPickupTag, at) != nullptr;
   }
 };
 
@@ -138,7 +135,7 @@ TEST_P(EnemySharesTest, EachSlotComesUpOnceInN) {
     for (int k = 0; k < kPointsPerBatch; ++k) points.push_back(place(point, {static_cast<float>(k), 0, 0}));
     rt_->frame();
     int enemies = 0;
-    for (Object* e : allTagged("Enemy")) {
+    for (Object* e : allTagged(kEnemyTag)) {
       ++placed[e->name()];
       ++enemies;
       rt_->remove(*e);
@@ -194,7 +191,7 @@ TEST_F(SpawnersTest, EachEnemyPointDrawsOnceFromTheSeededGenerator) {
   for (int i = 0; i < kPoints; ++i) {
     ObjectRef p = place(point, {static_cast<float>(i), 0, 0});
     rt_->frame();
-    std::vector<Object*> enemies = allTagged("Enemy");
+    std::vector<Object*> enemies = allTagged(kEnemyTag);
     ASSERT_LE(enemies.size(), 1u);
     got.push_back(enemies.empty() ? "" : enemies.front()->name());
     for (Object* e : enemies) rt_->remove(*e);
@@ -223,7 +220,7 @@ TEST_F(SpawnersTest, AnEnemyOutlivesItsBlockForThirtySeconds) {
   rt_->frame();
   const double placedAt = rt_->time().now();
 
-  std::vector<Object*> enemies = allTagged("Enemy");
+  std::vector<Object*> enemies = allTagged(kEnemyTag);
   ASSERT_EQ(enemies.size(), 1u);
   ObjectRef enemy = enemies.front();
   EXPECT_EQ(enemy->name(), "EnemyA");
@@ -240,7 +237,7 @@ TEST_F(SpawnersTest, AnEnemyOutlivesItsBlockForThirtySeconds) {
 
   while (enemy) {
     ASSERT_LT(rt_->time().now(), placedAt + kEnemyLifetime - 1e-6) << "the enemy outlived its 30 seconds";
-    EXPECT_EQ(allTagged("Enemy").size(), 1u) << "the spawn point acted again";
+    EXPECT_EQ(allTagged(kEnemyTag).size(), 1u) << "the spawn point acted again";
     rt_->frame();
   }
   EXPECT_GE(rt_->time().now(), placedAt + kEnemyLifetime - 1e-6) << "the enemy went before its 30 seconds";
@@ -271,12 +268,12 @@ TEST_P(PickupRuleTest, PlacesOnlyWhenNoPowerupRunsAndNoPickupLies) {
   rt_->frame();
   if (c.prepare) c.prepare(*this);
   rt_->frame();
-  const std::size_t before = allTagged("Powerup").size();
+  const std::size_t before = allTagged(kPickupTag).size();
 
   const bool placed = pointPlacesPickup(kAt, c.list);
   EXPECT_EQ(placed, c.places);
-  EXPECT_EQ(allTagged("Powerup").size(), before + (c.places ? 1 : 0));
-  if (Object* pickup = taggedAt("Powerup", kAt)) {
+  EXPECT_EQ(allTagged(kPickupTag).size(), before + (c.places ? 1 : 0));
+  if (Object* pickup = taggedAt(kPickupTag, kAt)) {
     EXPECT_EQ(pickup->parent(), nullptr);
     EXPECT_NEAR(pickup->rotation(), 0, kNear);
   }
@@ -314,8 +311,8 @@ TEST_F(SpawnersTest, OneBlockWithTwoPointsPlacesOnePickup) {
   rt_->frame();
   place("TwinPowerupBlock", {50, 0, 0});
   rt_->frame();
-  EXPECT_EQ(allTagged("Powerup").size(), 1u);
-  EXPECT_NE(taggedAt("Powerup", {55, 2, 0}), nullptr) << "the first point in scene order places it";
+  EXPECT_EQ(allTagged(kPickupTag).size(), 1u);
+  EXPECT_NE(taggedAt(kPickupTag, {55, 2, 0}), nullptr) << "the first point in scene order places it";
 }
 
 // The magnet runs for 20 seconds (TempoPowerup 0.05): no point places a
@@ -338,13 +335,13 @@ TEST_F(SpawnersTest, NoPickupDuringAPowerupOrWhileOneLies) {
   }
   EXPECT_NEAR(rt_->time().now(), started + kMagnet, 2 * kFrame);
   EXPECT_EQ(powerups().TempoPowerup, 0);
-  ASSERT_TRUE(allTagged("Powerup").empty());
+  ASSERT_TRUE(allTagged(kPickupTag).empty());
 
   // The first point after the end, on a block that goes at once.
   ObjectRef block = place("PowerupBlock", {200, 0, 0});
   rt_->frame();
   const double placedAt = rt_->time().now();
-  ObjectRef pickup = taggedAt("Powerup", {210, 2, 0});
+  ObjectRef pickup = taggedAt(kPickupTag, {210, 2, 0});
   ASSERT_TRUE(pickup) << "no pickup after the power-up ended";
   EXPECT_EQ(pickup->parent(), nullptr);
   EXPECT_NEAR(pickup->rotation(), 0, kNear);
@@ -354,7 +351,7 @@ TEST_F(SpawnersTest, NoPickupDuringAPowerupOrWhileOneLies) {
     ASSERT_LT(rt_->time().now(), placedAt + kPickupLifetime - 1e-6) << "the pickup outlived its 15 seconds";
     EXPECT_FALSE(pointPlacesPickup({x += 1, 2, 0})) << "a second pickup at " << rt_->time().now();
     // The probe's frame may be the one at whose end the old pickup goes.
-    EXPECT_EQ(allTagged("Powerup").size(), pickup ? 1u : 0u);
+    EXPECT_EQ(allTagged(kPickupTag).size(), pickup ? 1u : 0u);
     for (int i = 0; i < kProbeFrames && pickup; ++i) rt_->frame();
   }
   EXPECT_GE(rt_->time().now(), placedAt + kPickupLifetime - 1e-6) << "the pickup went before its 15 seconds";
@@ -383,7 +380,7 @@ TEST_P(PickupTakenTest, NoPickupUntilTheTakenPowerupEnds) {
   runUntil(rt_->time().now() + 3);
 
   // Taken: what the pickup does on contact with the ninja.
-  ObjectRef pickup = allTagged("Powerup").front();
+  ObjectRef pickup = allTagged(kPickupTag).front();
   rt_->remove(*pickup);
   startPowerup(c.flag, c.id, c.seconds);
   const double started = rt_->time().now();

@@ -4,13 +4,11 @@
 #include "game/AudioManager.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
-constexpr const char* kShurikenTag = "Shuriken";
 constexpr const char* kExplosionSound = "ExplosionSound";
 
 }  // namespace
@@ -42,7 +40,7 @@ void Barril::Explode() {
 }
 
 void Barril::PlayExplosionSound() {
-  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->Play(kExplosionSound);
+  if (AudioManager* registry = AudioManager::firstShown(runtime())) registry->Play(kExplosionSound);
 }
 
 KAGE_REGISTER(Barril)

@@ -5,13 +5,11 @@
 #include "enemies/Enemy.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kEnemyTag = "Enemy";
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
 constexpr const char* kPickSound = "PowerupSound";
 constexpr double kPickEffectLifetime = 5;
 
@@ -50,7 +48,7 @@ void BoxShuriken::onTrigger(const Contact& contact) {
 }
 
 void BoxShuriken::PlayPickSound() {
-  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->Play(kPickSound);
+  if (AudioManager* registry = AudioManager::firstShown(runtime())) registry->Play(kPickSound);
 }
 
 KAGE_REGISTER(BoxShuriken)

@@ -7,15 +7,12 @@
 #include "enemies/BoxShuriken.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/gameManager.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kShurikenTag = "Shuriken";
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
-constexpr const char* kAudioManagerName = "AudioManager";
 constexpr const char* kDeathSound = "SoundDeath";
 
 constexpr int kLivesPerHit = 1;
@@ -31,7 +28,7 @@ constexpr double kContactEffectLifetime = 5;
 void Enemy::describe(Fields<Enemy>& f) { describeEnemy(f); }
 
 void Enemy::onFirstFrame() {
-  if (Object* registry = runtime().find(kAudioManagerName)) audioManager = registry->get<AudioManager>();
+  audioManager = AudioManager::onNamedObject(runtime());
 }
 
 void Enemy::onTrigger(const Contact& contact) {

@@ -25,12 +25,13 @@
 #include <vector>
 
 // Complete here: subclasses list the registry reference in their own tables.
-#include "game/AudioManager.h"
 #include "core/Component.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 
 namespace kage {
+
+class AudioManager;
 
 class Enemy : public Component {
   KAGE_COMPONENT(Enemy)

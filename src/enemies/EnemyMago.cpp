@@ -7,12 +7,13 @@
 #include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
 constexpr float kPowerDepth = 0;
 
 }  // namespace

@@ -7,12 +7,11 @@
 #include "animation/Animator.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kShurikenTag = "Shuriken";
-constexpr const char* kAudioManagerName = "AudioManager";
 constexpr const char* kBrokeShieldSound = "BrokeShield";
 constexpr const char* kBrokenParameter = "QuebrarEscudo";
 // Below this length a position has no direction (a shield at the origin is
@@ -39,7 +38,7 @@ Vec2 EscudoEnemy::KnockBack(Vec3 p, float strength) {
 void EscudoEnemy::onFirstFrame() {
   anim = object().getInParent<Animator>();
   rigidBodyEnemy = object().getInParent<Body>();
-  if (Object* registry = runtime().find(kAudioManagerName)) audioM = registry->get<AudioManager>();
+  audioM = AudioManager::onNamedObject(runtime());
 }
 
 void EscudoEnemy::onTrigger(const Contact& contact) {

@@ -2,6 +2,7 @@
 
 #include "animation/Animator.h"
 #include "core/Fields.h"
+#include "game/AudioManager.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
 
 namespace kage {
 

@@ -5,12 +5,13 @@
 #include "animation/Animator.h"
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
 constexpr const char* kShootParameter = "Shoot";
 constexpr float kShurikenDepth = 0;
 

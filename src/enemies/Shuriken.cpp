@@ -3,15 +3,12 @@
 #include "core/Fields.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
-constexpr const char* kEnemyTag = "Enemy";
-constexpr const char* kProjectileTag = "DestroyShuriken";
-constexpr const char* kObstacleTag = "Obstaculo";
 constexpr float kHitRotation = 0;
 
 }  // namespace

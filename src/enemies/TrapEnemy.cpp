@@ -1,6 +1,7 @@
 #include "enemies/TrapEnemy.h"
 
 #include "core/Fields.h"
+#include "game/AudioManager.h"
 #include "physics/Physics.h"
 
 namespace kage {

@@ -6,13 +6,14 @@
 #include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/SavedKeys.h"
 #include "services/SaveStore.h"
 
 namespace kage {
 namespace {
 
+constexpr const char* kRegistryObject = "AudioManager";
 constexpr const char* kThemeSound = "Theme";
-constexpr const char* kAudioKey = "audio";
 constexpr bool kAudioDefault = true;
 constexpr float kMutedVolume = 0;
 constexpr float kNormalVolume = 1;
@@ -110,6 +111,13 @@ void AudioManager::onFirstFrame() {
 void AudioManager::onRemove() {
   if (registered()) instance = nullptr;
 }
+
+AudioManager* AudioManager::onNamedObject(const Runtime& runtime) {
+  Object* o = runtime.find(kRegistryObject);
+  return o ? o->get<AudioManager>() : nullptr;
+}
+
+AudioManager* AudioManager::firstShown(const Runtime& runtime) { return runtime.findComponent<AudioManager>(); }
 
 void AudioManager::Play(const std::string& name) {
   for (Sound& s : sounds)

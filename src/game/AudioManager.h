@@ -3,9 +3,11 @@
 // object across scene loads, so the theme it starts plays on from scene to
 // scene; a registry brought in by a later scene removes itself at creation.
 //
-//   AudioManager::instance->Play("NormalSound");
-//   runtime().find("AudioManager")->get<AudioManager>()->Play("ReturnSound");
-//   runtime().findComponent<AudioManager>()->MuteSounds();
+// Components reach it through one of its two lookups, on their first frame or
+// when they play, and skip the sound when the scene has none:
+//
+//   if (AudioManager* a = AudioManager::onNamedObject(runtime())) a->Play("ReturnSound");
+//   if (AudioManager* a = AudioManager::firstShown(runtime())) a->Play("SoundDeath");
 //
 // Its scene data is the table of named sounds:
 //
@@ -55,6 +57,11 @@ class AudioManager : public Component {
   // The AudioManager part of the shown scene object named "AudioManager"
   // (how the menus, the shop and the HUD reach the registry), or nullptr.
   static AudioManager* named(const Runtime& runtime);
+
+  // The registry of the shown scene object named "AudioManager", or nullptr.
+  static AudioManager* onNamedObject(const Runtime& runtime);
+  // The first shown registry in the scene, on whatever object, or nullptr.
+  static AudioManager* firstShown(const Runtime& runtime);
 
   std::vector<Sound> sounds;
   // The saved sound-on flag as read on the first frame.

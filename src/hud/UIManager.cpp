@@ -1,20 +1,19 @@
 #include "hud/UIManager.h"
 
 #include "core/Fields.h"
-#include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
 #include "hud/NumberText.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kAudioManagerObject = "AudioManager";
 constexpr const char* kClickSound = "NormalSound";
 constexpr const char* kBackSound = "ReturnSound";
 constexpr float kPausedScale = 0;
 constexpr float kRunningScale = 1;
 constexpr const char* kMetreSuffix = "m";
-constexpr const char* kNoInstanceLine = "UiManager is null!";
 
 void show(const ObjectRef& panel, bool shown) {
   if (Object* o = panel.get()) o->setActive(shown);
@@ -22,11 +21,6 @@ void show(const ObjectRef& panel, bool shown) {
 
 void write(const Ref<Label>& label, std::string text) {
   if (Label* l = label.get()) l->setText(std::move(text));
-}
-
-AudioManager* registryIn(const Runtime& runtime) {
-  Object* o = runtime.find(kAudioManagerObject);
-  return o ? o->get<AudioManager>() : nullptr;
 }
 
 }  // namespace
@@ -49,29 +43,12 @@ void UIManager::describe(Fields<UIManager>& f) {
       .operation("closeInternetPopup", &UIManager::closeInternetPopup);
 }
 
-UIManager::~UIManager() {
-  if (instance_ == this) instance_ = nullptr;
-}
-
-UIManager* UIManager::Instance() {
-  if (!instance_) Log::error(kNoInstanceLine);
-  return instance_;
-}
-
-void UIManager::onCreate() { instance_ = this; }
-
-// The scene's instance goes with its scene; a later scene must not reach a
-// destroyed one.
-void UIManager::onRemove() {
-  if (instance_ == this) instance_ = nullptr;
-}
-
-void UIManager::onFirstFrame() { audioManager = registryIn(runtime()); }
+void UIManager::onFirstFrame() { audioManager = AudioManager::onNamedObject(runtime()); }
 
 // A button pressed in the very first frame comes in the input phase, before
 // the first-frame lookup; it looks the registry up itself.
 void UIManager::playSound(const std::string& name) {
-  if (!audioManager) audioManager = registryIn(runtime());
+  if (!audioManager) audioManager = AudioManager::onNamedObject(runtime());
   if (AudioManager* a = audioManager.get()) a->Play(name);
 }
 

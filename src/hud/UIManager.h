@@ -29,23 +29,22 @@
 
 #include <string>
 
-#include "game/AudioManager.h"
-#include "core/Component.h"
-#include "ui/Label.h"
+#include "game/SceneSingleton.h"
 #include "core/Ref.h"
 
 namespace kage {
 
-class UIManager : public Component {
+class AudioManager;
+class Label;
+
+class UIManager : public SceneSingleton<UIManager> {
   KAGE_COMPONENT(UIManager)
 
  public:
   static void describe(Fields<UIManager>& f);
-  ~UIManager() override;
 
-  // The instance of the current scene; logs "UiManager is null!" and returns
-  // nullptr when there is none.
-  static UIManager* Instance();
+  // What Instance() logs while the scene has none.
+  static constexpr const char* kMissingLine = "UiManager is null!";
 
   // The sound registry, taken on the first frame from the object named
   // "AudioManager".
@@ -74,14 +73,10 @@ class UIManager : public Component {
   void ReturnMainMenu();
   void closeInternetPopup();
 
-  void onCreate() override;
   void onFirstFrame() override;
-  void onRemove() override;
 
  private:
   void playSound(const std::string& name);
-
-  static inline UIManager* instance_ = nullptr;
 };
 
 }  // namespace kage

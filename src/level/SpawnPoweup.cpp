@@ -3,16 +3,10 @@
 #include "core/Fields.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {
-namespace {
-
-constexpr const char* kPlayerName = "Player";
-constexpr const char* kPickupTag = "Powerup";
-
-}  // namespace
-
 void SpawnPoweup::describe(Fields<SpawnPoweup>& f) {
   f.field("PowerUp", &SpawnPoweup::PowerUp).state("playerPowerup", &SpawnPoweup::playerPowerup);
 }

@@ -7,6 +7,7 @@
 #include "physics/Physics.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 #include "run/gameManager.h"
@@ -21,9 +22,6 @@ constexpr float kPickVolume = 0.5f;
 constexpr int kPickSoundChoices = 2;
 constexpr double kCollectResetDelay = 0.2;
 
-constexpr const char* kPlayerName = "Player";
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
 
 // A straight step of at most `maxStep` from `from` toward `to`; a step that
 // would reach or pass the target lands on it.

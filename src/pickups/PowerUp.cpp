@@ -4,16 +4,13 @@
 #include "game/AudioManager.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 #include "run/PlayerPowerup.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
-constexpr const char* kAudioManagerName = "AudioManager";
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
 constexpr const char* kPowerupSound = "PowerupSound";
 
 }  // namespace
@@ -22,7 +19,7 @@ void PowerUp::describe(Fields<PowerUp>& f) { describePowerUp(f); }
 
 void PowerUp::onFirstFrame() {
   if (Object* player = runtime().find(kPlayerName)) PlayerPowerup = player->get<::kage::PlayerPowerup>();
-  if (Object* registry = runtime().find(kAudioManagerName)) audioManager = registry->get<AudioManager>();
+  audioManager = AudioManager::onNamedObject(runtime());
 }
 
 void PowerUp::PlayPowerupAudio() {

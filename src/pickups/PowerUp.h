@@ -8,6 +8,8 @@
 //   CoinMagnetPowerup   1   20 s   CoinMagnet
 //   ShieldPowerup       2   15 s   isInvencible
 //
+// (PowerUpPickups.h defines the three from this table.)
+//
 // Only an object tagged "Player" or "PlayerImortal" that carries the Player
 // part takes a pickup, with any of its colliders, trigger or solid; a shielded
 // ninja takes pickups like any other. A pickup is taken once: a second
@@ -17,10 +19,10 @@
 // A pickup does not ask whether a power-up already runs (the spawner places
 // none meanwhile); a second one simply starts a second timer.
 //
-// Each subclass sets ID and TempoPowerup on its first frame, after the base
-// has found the player and the sound registry, and has its own contact
-// handler naming its flag. Subclasses list the base fields in their own
-// tables with describePowerUp(f).
+// Each pickup sets ID and TempoPowerup on its first frame, after the base
+// has found the player and the sound registry, and its contact handler names
+// its flag. The pickups list the base fields in their own tables with
+// describePowerUp(f).
 //
 // Scene data (the pickup object is tagged "Powerup", which the spawner looks
 // for, and has a trigger area):
@@ -29,13 +31,14 @@
 #pragma once
 
 // Complete here: subclasses list these references in their own tables.
-#include "game/AudioManager.h"
 #include "core/Component.h"
 #include "core/Ref.h"
 #include "core/Template.h"
-#include "run/PlayerPowerup.h"
 
 namespace kage {
+
+class AudioManager;
+class PlayerPowerup;
 
 class PowerUp : public Component {
   KAGE_COMPONENT(PowerUp)

@@ -1,7 +1,6 @@
 #include "run/Player.h"
 
-#include <cstdint>
-#include <limits>
+#include <algorithm>
 
 #include "core/Fields.h"
 #include "game/AudioManager.h"
@@ -10,6 +9,9 @@
 #include "core/Input.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/CappedAdd.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "run/PlayerAnimation.h"
 #include "run/PlayerPowerup.h"
 #include "run/PlayerSound.h"
@@ -30,8 +32,6 @@ constexpr float kThrowDepth = 0;
 constexpr double kDeathEffectLifetime = 2;
 constexpr int kNoShurikens = 0;
 
-constexpr const char* kSkinKey = "SkinEscolhida";
-constexpr const char* kRecordKey = "recorde";
 constexpr int kDefaultSkin = 0;
 
 constexpr const char* kJumpButton = "Jump";
@@ -40,26 +40,13 @@ constexpr const char* kShurikenButton = "Shuriken";
 
 constexpr const char* kDeathSound = "SoundDeath";
 
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
-constexpr const char* kEnemyTag = "Enemy";
-constexpr const char* kObstacleTag = "Obstaculo";
-constexpr const char* kBarrelTag = "Barril";
-constexpr const char* kProjectileTag = "DestroyShuriken";
-constexpr const char* kBoxTag = "BoxShuriken";
-
 bool jumpPressed(const Input& in) { return in.keyPressed(Key::Z) || in.buttonPressed(kJumpButton); }
 bool jumpHeld(const Input& in) { return in.keyHeld(Key::Z) || in.buttonHeld(kJumpButton); }
 bool crouchHeld(const Input& in) { return in.keyHeld(Key::Down) || in.buttonHeld(kCrouchButton); }
 
 // Ammunition never goes below none, nor wraps past the top of an int when a
 // box's count is absurd.
-int addShurikens(int have, int more) {
-  const std::int64_t sum = static_cast<std::int64_t>(have) + more;
-  if (sum < kNoShurikens) return kNoShurikens;
-  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(sum);
-}
+int addShurikens(int have, int more) { return std::max(kNoShurikens, addCapped(have, more)); }
 
 }  // namespace
 
@@ -236,7 +223,7 @@ void Player::DiePlayer() {
   if (dead_) return;
   dead_ = true;
 
-  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->Play(kDeathSound);
+  if (AudioManager* registry = AudioManager::firstShown(runtime())) registry->Play(kDeathSound);
   if (Object* effect = runtime().instantiate(particleDeath, object().position()))
     runtime().remove(*effect, kDeathEffectLifetime);
   if (UIManager* ui = UIManager::Instance()) ui->TelaMenuDeathOn();

@@ -4,6 +4,7 @@
 #include "core/Input.h"
 #include "physics/Physics.h"
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 #include "run/PlayerSound.h"
 #include "run/UIPowerup.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr float kFullBar = 1;
 constexpr float kTimerEnded = 0;
 
-constexpr const char* kPlayerTag = "Player";
-constexpr const char* kPlayerImortalTag = "PlayerImortal";
 constexpr const char* kJumpButton = "Jump";
 
 }  // namespace

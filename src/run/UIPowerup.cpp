@@ -4,13 +4,11 @@
 
 #include "core/Fields.h"
 #include "ui/Image.h"
-#include "core/Log.h"
 #include "core/Runtime.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kNoInstanceLine = "UiManager is null!";
 constexpr float kFullBar = 1;
 
 constexpr float kChannelMax = 255;
@@ -31,23 +29,6 @@ void UIPowerup::describe(Fields<UIPowerup>& f) {
   f.field("objectBarra", &UIPowerup::objectBarra)
       .field("fillImageEsquerda", &UIPowerup::fillImageEsquerda)
       .field("fillImageDireita", &UIPowerup::fillImageDireita);
-}
-
-UIPowerup::~UIPowerup() {
-  if (instance_ == this) instance_ = nullptr;
-}
-
-UIPowerup* UIPowerup::Instance() {
-  if (!instance_) Log::error(kNoInstanceLine);
-  return instance_;
-}
-
-void UIPowerup::onCreate() { instance_ = this; }
-
-// The scene's instance goes with its scene; a later scene must not reach a
-// destroyed one.
-void UIPowerup::onRemove() {
-  if (instance_ == this) instance_ = nullptr;
 }
 
 bool UIPowerup::colourOf(int ID, Color& out) {

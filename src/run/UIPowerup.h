@@ -17,7 +17,7 @@
 //     "fillImageDireita": "Canvas/PowerupBar/Right" }
 #pragma once
 
-#include "core/Component.h"
+#include "game/SceneSingleton.h"
 #include "core/Math.h"
 #include "core/Ref.h"
 
@@ -25,20 +25,18 @@ namespace kage {
 
 class Image;
 
-class UIPowerup : public Component {
+class UIPowerup : public SceneSingleton<UIPowerup> {
   KAGE_COMPONENT(UIPowerup)
 
  public:
   static void describe(Fields<UIPowerup>& f);
-  ~UIPowerup() override;
 
   // The bar's colour for a power-up ID (0 double jump, 1 coin magnet,
   // 2 shield); false for any other ID.
   static bool colourOf(int ID, Color& out);
 
-  // The instance of the current scene; logs "UiManager is null!" and returns
-  // nullptr when there is none.
-  static UIPowerup* Instance();
+  // What Instance() logs while the scene has none.
+  static constexpr const char* kMissingLine = "UiManager is null!";
 
   ObjectRef objectBarra;
   Ref<Image> fillImageEsquerda;
@@ -50,12 +48,6 @@ class UIPowerup : public Component {
   // Drains both halves by this frame's duration times `TimeDecrease` and
   // colours them for power-up `ID`.
   void DecreaseFillImage(float TimeDecrease, int ID);
-
-  void onCreate() override;
-  void onRemove() override;
-
- private:
-  static inline UIPowerup* instance_ = nullptr;
 };
 
 }  // namespace kage

@@ -1,13 +1,14 @@
 #include "run/gameManager.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "core/Fields.h"
 #include "hud/UIManager.h"
 #include "render/Camera.h"
-#include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/CappedAdd.h"
+#include "game/SavedKeys.h"
+#include "game/Tags.h"
 #include "game/GPGSIds.h"
 #include "game/PlayGamesScript.h"
 #include "services/SaveStore.h"
@@ -15,23 +16,8 @@
 namespace kage {
 namespace {
 
-constexpr const char* kKillsKey = "totalInimigosMortos";
-constexpr const char* kVideosKey = "totalPropagandasAssistidas";
-constexpr const char* kRecordKey = "recorde";
-constexpr const char* kCoinsKey = "Moedas";
 constexpr std::int32_t kMissingKey = 0;
 
-constexpr const char* kCoinTallyTag = "CoinTextAnim";
-constexpr const char* kNoInstanceLine = "GameManager is null!";
-
-// Coin and kill sums stop at the top of the 32-bit range instead of
-// wrapping into a negative balance that would then be saved.
-int addCapped(int a, int b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(sum);
-}
 
 }  // namespace
 
@@ -48,23 +34,6 @@ void gameManager::describe(Fields<gameManager>& f) {
       .field("coinAnimationUI", &gameManager::coinAnimationUI)
       .field("MoedasTextSemAnimation", &gameManager::MoedasTextSemAnimation)
       .operation("SaveDados", &gameManager::SaveDados);
-}
-
-gameManager::~gameManager() {
-  if (instance_ == this) instance_ = nullptr;
-}
-
-gameManager* gameManager::Instance() {
-  if (!instance_) Log::error(kNoInstanceLine);
-  return instance_;
-}
-
-void gameManager::onCreate() { instance_ = this; }
-
-// The scene's instance goes with its scene; a later scene must not reach a
-// destroyed one.
-void gameManager::onRemove() {
-  if (instance_ == this) instance_ = nullptr;
 }
 
 void gameManager::onFirstFrame() {

@@ -27,22 +27,20 @@
 //                                                     that gives way to it
 #pragma once
 
-#include "core/Component.h"
+#include "game/SceneSingleton.h"
 #include "core/Ref.h"
 #include "core/Template.h"
 
 namespace kage {
 
-class gameManager : public Component {
+class gameManager : public SceneSingleton<gameManager> {
   KAGE_COMPONENT(gameManager)
 
  public:
   static void describe(Fields<gameManager>& f);
-  ~gameManager() override;
 
-  // The instance of the current scene; logs "GameManager is null!" and
-  // returns nullptr when there is none.
-  static gameManager* Instance();
+  // What Instance() logs while the scene has none.
+  static constexpr const char* kMissingLine = "GameManager is null!";
 
   // The saved coin balance as loaded on the first frame; after the death
   // sequence it holds balance plus the run's coins.
@@ -80,10 +78,8 @@ class gameManager : public Component {
   // Saves the record.
   void SaveDados();
 
-  void onCreate() override;
   void onFirstFrame() override;
   void onFixedStep() override;
-  void onRemove() override;
 
  private:
   // Travel units per metre; the first metre is counted past the first step.
@@ -94,8 +90,6 @@ class gameManager : public Component {
   int TotalInimigosMortos = 0;
   int TotalPropagandas = 0;
   int ContagemRun = kMetreStep;
-
-  static inline gameManager* instance_ = nullptr;
 };
 
 }  // namespace kage

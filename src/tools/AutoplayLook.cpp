@@ -13,6 +13,7 @@
 #include "core/Runtime.h"
 #include "enemies/Enemy.h"
 #include "enemies/JumpEnemy.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "run/Player.h"
 #include "tools/Autoplay.h"
@@ -20,12 +21,6 @@
 namespace kage {
 namespace {
 
-constexpr const char* kPlayerName = "Player";
-constexpr const char* kEnemyTag = "Enemy";
-constexpr const char* kObstacleTag = "Obstaculo";
-constexpr const char* kBarrelTag = "Barril";
-constexpr const char* kProjectileTag = "DestroyShuriken";
-constexpr const char* kShurikenTag = "Shuriken";
 
 // What lies behind the ninja still matters this far (a hazard it is over).
 constexpr float kBehind = 2;

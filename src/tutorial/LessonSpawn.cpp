@@ -1,6 +1,7 @@
 #include "tutorial/LessonSpawn.h"
 
 #include "core/Runtime.h"
+#include "game/Tags.h"
 #include "run/Player.h"
 
 namespace kage {
@@ -9,12 +10,11 @@ namespace {
 constexpr float kAhead = 15;
 constexpr float kAbove = 0.5f;
 constexpr float kDepth = 0;
-constexpr const char* kPlayerObject = "Player";
 
 }  // namespace
 
 Player* findPlayer(const Runtime& runtime) {
-  Object* o = runtime.find(kPlayerObject);
+  Object* o = runtime.find(kPlayerName);
   return o ? o->get<Player>() : nullptr;
 }
 

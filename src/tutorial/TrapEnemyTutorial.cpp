@@ -2,16 +2,13 @@
 
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/AudioManager.h"
+#include "game/Tags.h"
 #include "physics/Physics.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
 
 namespace kage {
-namespace {
-
-constexpr const char* kShurikenTag = "Shuriken";
-
-}  // namespace
 
 void TrapEnemyTutorial::describe(Fields<TrapEnemyTutorial>& f) {
   describeEnemy(f);

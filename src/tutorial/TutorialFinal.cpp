@@ -3,12 +3,12 @@
 #include "animation/Animator.h"
 #include "core/Runtime.h"
 #include "services/SaveStore.h"
+#include "services/SavedKeys.h"
 #include "tutorial/TutorialFields.h"
 
 namespace kage {
 namespace {
 
-constexpr const char* kFinishedKey = "TutorialFinished";
 constexpr const char* kTransitionTrigger = "end";
 constexpr float kFullSpeed = 1;
 
@@ -28,7 +28,7 @@ void TutorialFinal::onFirstFrame() {
 // the player to the game from now on.
 Routine TutorialFinal::ChangeToGameCo() {
   co_await wait(kSecondsToGame);
-  SaveStore::saveBool(kFinishedKey, true);
+  SaveStore::saveBool(savedKeys::kTutorialFinished, true);
   runtime().loadScene(nameSceneJogo);
   runtime().time().setScale(kFullSpeed);
   startRoutine(WaitToChangeSceneCo());

@@ -1,0 +1,23 @@
+// The names under which the game keeps its progress and settings in the save
+// store (services/SaveStore.h): one file each in the data directory, so a
+// name here is also a file name a player's old saves already use.
+//
+//   SaveStore::saveInt(kCoinsKey, balance);
+#pragma once
+
+namespace kage {
+
+// The coin balance, one key for every reader and writer.
+inline constexpr const char* kCoinsKey = "Moedas";
+// The longest run, in metres.
+inline constexpr const char* kRecordKey = "recorde";
+// Enemies killed, over all runs.
+inline constexpr const char* kKillsKey = "totalInimigosMortos";
+// Rewarded videos watched, over all runs.
+inline constexpr const char* kVideosKey = "totalPropagandasAssistidas";
+// The index of the chosen skin.
+inline constexpr const char* kSkinKey = "SkinEscolhida";
+// Sound on or off.
+inline constexpr const char* kAudioKey = "audio";
+
+}  // namespace kage
