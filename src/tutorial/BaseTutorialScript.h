@@ -76,6 +76,24 @@ class BaseTutorialScript : public Component {
   void onFirstFrame() override;
 
  protected:
+  // The fields every lesson lists first in its own table (its .cpp includes
+  // core/Fields.h, core/Input.h and ui/Label.h for them).
+  template <class T>
+  static void describeTutorial(Fields<T>& f) {
+    // The members are the base's; naming the value type lets them convert.
+    f.template state<Ref<OnScreenControl>>("statusBotaoJump", &T::statusBotaoJump)
+        .template state<Ref<OnScreenControl>>("statusBotaoCrouch", &T::statusBotaoCrouch)
+        .template state<Ref<OnScreenControl>>("statusBotaoShuriken", &T::statusBotaoShuriken)
+        .template field<ObjectRef>("Panel", &T::Panel)
+        .template field<ObjectRef>("NextPanel", &T::NextPanel)
+        .template field<ObjectRef>("Ok", &T::Ok)
+        .template field<ObjectRef>("Not", &T::Not)
+        .template field<Ref<Label>>("BaseText", &T::BaseText)
+        .template field<std::vector<std::string>>("ChangeString", &T::ChangeString)
+        .template field<bool>("cantPressAgain", &T::cantPressAgain)
+        .template state<int>("stringAtual", &T::stringAtual);
+  }
+
   Routine PassStringCo();
   // BaseText shows line `index` when there is one (and a label to show it).
   void showLine(int index);

@@ -1,6 +1,8 @@
 #include "tutorial/TutorialAbaixar.h"
 
-#include "tutorial/TutorialFields.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "ui/Label.h"
 
 namespace kage {
 

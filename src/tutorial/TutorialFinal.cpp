@@ -1,10 +1,12 @@
 #include "tutorial/TutorialFinal.h"
 
 #include "animation/Animator.h"
+#include "core/Fields.h"
+#include "core/Input.h"
 #include "core/Runtime.h"
 #include "services/SaveStore.h"
 #include "services/SavedKeys.h"
-#include "tutorial/TutorialFields.h"
+#include "ui/Label.h"
 
 namespace kage {
 namespace {

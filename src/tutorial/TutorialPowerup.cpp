@@ -1,9 +1,11 @@
 #include "tutorial/TutorialPowerup.h"
 
+#include "core/Fields.h"
+#include "core/Input.h"
 #include "core/Runtime.h"
 #include "run/Player.h"
 #include "tutorial/LessonSpawn.h"
-#include "tutorial/TutorialFields.h"
+#include "ui/Label.h"
 
 namespace kage {
 

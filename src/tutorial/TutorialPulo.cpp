@@ -1,6 +1,8 @@
 #include "tutorial/TutorialPulo.h"
 
-#include "tutorial/TutorialFields.h"
+#include "core/Fields.h"
+#include "core/Input.h"
+#include "ui/Label.h"
 
 namespace kage {
 
