@@ -99,12 +99,12 @@ class AdsTest : public GameTest {
       if (l.text == text) ++n;
     return n;
   }
-  // The info lines written after the first line that reads `text`.
-  static std::vector<std::string> infoAfter(const std::string& text) {
+  // The debug lines written after the first line that reads `text`.
+  static std::vector<std::string> debugAfter(const std::string& text) {
     std::vector<std::string> out;
     bool seen = false;
     for (const LogLine& l : Log::lines()) {
-      if (seen && l.level == LogLevel::Info) out.push_back(l.text);
+      if (seen && l.level == LogLevel::Debug) out.push_back(l.text);
       if (l.text == text) seen = true;
     }
     return out;

@@ -131,7 +131,7 @@ TEST_F(AdsSequenceTest, OnlineWithNoVideoReadyNothingFollowsConnected) {
       ASSERT_TRUE(runUntil([&] { return settled(s.name); }));
       EXPECT_EQ(server.requests(), requests + 1);
       EXPECT_EQ(lines("Connected"), 1);
-      EXPECT_TRUE(infoAfter("Connected").empty());
+      EXPECT_TRUE(debugAfter("Connected").empty());
       EXPECT_EQ(RewardedVideo::readyChecks(), 1);
       EXPECT_EQ(RewardedVideo::showsAsked(), 0);
       EXPECT_FALSE(shown(s.popup));
@@ -204,7 +204,7 @@ TEST_F(AdsSequenceTest, SkippedAndFailedVideosLogTheirLinesAndPayNothing) {
       ASSERT_TRUE(click(s.button));
       ASSERT_TRUE(runUntil([&] { return settled(s.name); }));
       EXPECT_EQ(lines(c.line), 1);
-      EXPECT_EQ(infoAfter("Connected"), std::vector<std::string>{c.line});
+      EXPECT_EQ(debugAfter("Connected"), std::vector<std::string>{c.line});
       for (int i = 0; i < 5; ++i) rt_->frame();
       EXPECT_EQ(savedFiles(), before);
       EXPECT_EQ(rt_->objects().front()->id(), scene) << "no reload";

@@ -39,7 +39,9 @@ class AudioManagerTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_EQ(Audio::start(Audio::Mode::Loopback), Audio::Mode::Loopback);
+    // The mixer's own sums, sample for sample: the limiter's look-ahead
+    // would shift them by a millisecond (audio_mix_test.cpp hears it on).
+    ASSERT_EQ(Audio::start(Audio::Mode::Loopback, Audio::Limiter::Off), Audio::Mode::Loopback);
   }
   // The runtime's sources go before the device they play on.
   void TearDown() override {
@@ -167,7 +169,7 @@ TEST_F(AudioManagerTest, TheSavedAudioFlagSetsTheListenerOnTheFirstFrame) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "data");
     if (c.saved != Saved::None) SaveStore::saveBool(kAudioKey, c.saved == Saved::True);
-    Audio::start(Audio::Mode::Loopback);
+    Audio::start(Audio::Mode::Loopback, Audio::Limiter::Off);
     Runtime& rt = start("audio_menu.json");
     AudioManager* m = byName();
     ASSERT_NE(m, nullptr);

@@ -124,7 +124,9 @@ class AudioTest : public ::testing::Test {
     writeFile(dir_ / "assets/sounds/bad.json", R"({"wave": "square", "sustian": 0.1})");
     Log::clear();
     runtime_ = std::make_unique<Runtime>(Runtime::Options{dir_ / "assets", dir_ / "data"});
-    ASSERT_EQ(Audio::start(Audio::Mode::Loopback), Audio::Mode::Loopback);
+    // The mixer's own sums, sample for sample: the limiter's look-ahead
+    // would shift them by a millisecond (audio_mix_test.cpp hears it on).
+    ASSERT_EQ(Audio::start(Audio::Mode::Loopback, Audio::Limiter::Off), Audio::Mode::Loopback);
   }
   void TearDown() override {
     runtime_.reset();

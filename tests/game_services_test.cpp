@@ -634,7 +634,7 @@ TEST_F(GameServicesTest, DebugLinesFollowTheSwitch) {
     Log::clear();
     client.authenticate(nullptr);
     client.reportScore(1, GPGSIds::leaderboard_recorde, nullptr);
-    for (const LogLine& l : Log::lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
+    for (const LogLine& l : Log::lines()) EXPECT_EQ(l.level, LogLevel::Debug) << l.text;
     EXPECT_EQ(linesStartingWith(GameServices::kLogPrefix), on ? 2 : 0);
   }
 }

@@ -422,6 +422,37 @@ TEST(HeadlessRun, AScreenshotThatCannotBeWrittenFailsTheRunWithCodeOne) {
   EXPECT_TRUE(logHas(end, "error", "--screenshot: cannot write the screenshot", 3));
 }
 
+// A first start reads every saved key from an empty folder: the defaults
+// are what a new player gets, not something to tell them about. The splash,
+// the menu and a run of the game print nothing; --verbose shows the reads.
+TEST(HeadlessRun, AFirstStartAndANormalRunPrintNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"splash to menu", {"--seconds", "6"}},
+      {"a run played by itself", {"--scene", "game", "--autoplay", "--seconds", "30"}},
+      {"the tutorial", {"--scene", "tutorial", "--seconds", "10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    std::vector<std::string> args = {"--headless", "--seed", "5", "--data-dir", (tmp / "fresh").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Ran quiet = runKage(args, tmp);
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
+
+    fs::remove_all(tmp / "fresh");
+    args.push_back("--verbose");
+    Ran verbose = runKage(args, tmp);
+    EXPECT_NE(verbose.err.find("[debug] SaveStore: no value saved under \"audio\""), std::string::npos)
+        << verbose.err;
+  }
+}
+
 TEST(HeadlessRun, HelpListsEveryOption) {
   TempDir tmp;
   Ran r = runKage({"--help"}, tmp);

@@ -265,7 +265,7 @@ TEST_F(SaveStoreTest, AFileWithoutTheMarkReadsAsOneWithIt) {
   }
 }
 
-TEST_F(SaveStoreTest, AMissingKeyGivesTheDefaultAndAWarningNamingIt) {
+TEST_F(SaveStoreTest, AMissingKeyGivesTheDefaultAndADebugLineNamingIt) {
   const DateTime fallbackDate = at("2026-06-01T08:30:00.0000001+02:00");
   for (bool directoryExists : {false, true}) {
     SCOPED_TRACE(directoryExists ? "in an existing directory" : "before the directory exists");
@@ -282,11 +282,14 @@ TEST_F(SaveStoreTest, AMissingKeyGivesTheDefaultAndAWarningNamingIt) {
     EXPECT_EQ(loaded.utcTicks, fallbackDate.utcTicks);
     EXPECT_EQ(loaded.offsetMinutes, fallbackDate.offsetMinutes);
 
-    EXPECT_EQ(Log::count(LogLevel::Warning), 6);
+    // The default is what a first start reads for every key: no warning, a
+    // debug line for --verbose.
+    EXPECT_EQ(Log::count(LogLevel::Debug), 6);
+    EXPECT_EQ(Log::count(LogLevel::Warning), 0);
     EXPECT_EQ(Log::count(LogLevel::Error), 0);
     for (const char* key : {"Moedas", "recorde", "totalInimigosMortos", "audio", "TutorialFinished",
                             "PropagandaAssistida"}) {
-      EXPECT_TRUE(Log::contains(LogLevel::Warning, std::string("\"") + key + "\"")) << key;
+      EXPECT_TRUE(Log::contains(LogLevel::Debug, std::string("\"") + key + "\"")) << key;
     }
     // Reads leave the disk as they found it.
     EXPECT_EQ(fs::exists(dir_), directoryExists);

@@ -37,12 +37,12 @@ Routine AdsSequence::checkInternet(std::function<void(bool)> action) {
 
 void AdsSequence::connected(bool isConnected) {
   if (!isConnected) {
-    Log::info(kNotConnectedLine);
+    Log::debug(kNotConnectedLine);
     if (Object* popup = canvasInternet.get()) popup->setActive(true);
     busy_ = false;
     return;
   }
-  Log::info(kConnectedLine);
+  Log::debug(kConnectedLine);
   if (!RewardedVideo::isReady(kPlacement)) {
     busy_ = false;
     return;
@@ -59,8 +59,8 @@ void AdsSequence::connected(bool isConnected) {
 void AdsSequence::HandleShowResult(ShowResult result) {
   busy_ = false;
   switch (result) {
-    case ShowResult::Failed: Log::info(kFailedLine); break;
-    case ShowResult::Skipped: Log::info(kSkippedLine); break;
+    case ShowResult::Failed: Log::debug(kFailedLine); break;
+    case ShowResult::Skipped: Log::debug(kSkippedLine); break;
     case ShowResult::Finished: reward(); break;
   }
 }

@@ -32,6 +32,11 @@ constexpr int kOneShotVoices = 32;
 constexpr float kListenerDepth = 10;
 // advance() mixes a loopback device this many frames at a time.
 constexpr int kAdvanceChunk = 1024;
+// The mix's headroom is in the data: every clip is made with its peak under
+// full scale and the scenes' volumes leave room for a pile-up. Past that,
+// OpenAL Soft's output limiter, asked for on every output (the sound card
+// and the loopback alike), holds the rare pile-up that would still go past
+// full scale instead of letting it clip.
 
 struct Voice {
   ALuint source = 0;
@@ -163,12 +168,14 @@ void applyListener() {
 }
 
 // Opens the output; returns "" or why it could not.
-std::string openOutput(Audio::Mode mode) {
+std::string openOutput(Audio::Mode mode, Audio::Limiter limiter) {
+  const ALCint limit = limiter == Audio::Limiter::On ? ALC_TRUE : ALC_FALSE;
   State& s = state();
   if (mode == Audio::Mode::Device) {
     s.device = alcOpenDevice(nullptr);
     if (!s.device) return "no audio device";
-    s.context = alcCreateContext(s.device, nullptr);
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, limit, 0};
+    s.context = alcCreateContext(s.device, attributes);
     if (!s.context) return "the audio device refused a context";
   } else {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "OpenAL has no loopback device";
@@ -189,6 +196,8 @@ std::string openOutput(Audio::Mode mode) {
                                  ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY,
                                  Audio::kSampleRate,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 limit,
                                  0};
     s.context = alcCreateContext(s.device, attributes);
     if (!s.context) return "the loopback device refused a context";
@@ -272,11 +281,11 @@ void Codec<const AudioClip*>::save(const AudioClip* const& v, Json& out) {
 
 // ---- Output --------------------------------------------------------------
 
-Audio::Mode Audio::start(Mode mode) {
+Audio::Mode Audio::start(Mode mode, Limiter limiter) {
   stop();
   State& s = state();
   if (mode == Mode::Silent) return s.mode;
-  std::string failure = openOutput(mode);
+  std::string failure = openOutput(mode, limiter);
   if (!failure.empty()) {
     closeOutput();  // whatever part of it did open
     Log::warning("Audio: " + failure + "; the game runs silent");
@@ -372,7 +381,7 @@ void Audio::setListenerVolume(float volume) {
 
 float Audio::listenerVolume() { return state().listenerVolume; }
 
-void Audio::playAt(const AudioClip* clip, Vec3 position, float volume) {
+void Audio::playAt(const AudioClip* clip, Vec3 position, float volume, float pitch) {
   if (!clip) return;
   volume = clampVolume(volume);
   record(*clip, nullptr, volume);
@@ -381,7 +390,8 @@ void Audio::playAt(const AudioClip* clip, Vec3 position, float volume) {
   Vec3 ear;
   if (Runtime* rt = Runtime::currentOrNull())
     if (View* view = View::main(*rt)) ear = view->object().position();
-  startVoice(takeVoice(nullptr), bufferOf(*clip), volume, 1,
+  pitch = pitch >= AudioSource::kMinPitch ? std::min(pitch, AudioSource::kMaxPitch) : AudioSource::kMinPitch;
+  startVoice(takeVoice(nullptr), bufferOf(*clip), volume, pitch,
              Vec3(position.x - ear.x, position.y - ear.y, -kListenerDepth));
 }
 

@@ -8,7 +8,7 @@
 //   source.setClip(jump);                          // an AudioSource component
 //   source.Play();                                 // from the start
 //   source.PlayOneShot(jump, 0.25f);               // overlaps what it plays
-//   Audio::playAt(coin, position, 0.5f);           // outlives its object
+//   Audio::playAt(coin, position, 0.5f, 1.12f);    // outlives its object
 //   Audio::setListenerVolume(0);                   // global mute
 //
 // Clips are 16-bit mono at 44100 Hz, made once per name and kept for the
@@ -23,6 +23,8 @@
 //             runs and tests hear exactly what a player would, with no card.
 //   Silent    no OpenAL at all. Before start() and after stop() the facility
 //             is Silent too.
+// Device and Loopback outputs run through OpenAL Soft's output limiter
+// unless start() is told otherwise.
 // In every mode every call works and every sound played is recorded in
 // Runtime::current().soundsPlayed() (clip, object, volume, frame, time).
 //
@@ -79,9 +81,15 @@ class Audio {
   enum class Mode { Silent, Device, Loopback };
   static constexpr int kSampleRate = 44100;
 
+  // The output limiter: on, a pile-up of sounds past full scale is held
+  // under it instead of clipping (at the cost of a millisecond of
+  // look-ahead); off, the output is the plain sum of the voices, sample for
+  // sample, for tests of the mixing itself.
+  enum class Limiter { On, Off };
+
   // Opens the output for the mode and returns the mode obtained (Silent when
   // the device or the loopback cannot be opened). Stops what ran before.
-  static Mode start(Mode mode);
+  static Mode start(Mode mode, Limiter limiter = Limiter::On);
   // Stops every sound, closes the output and resets the listener; clips
   // stay loaded. start() may follow again.
   static void stop();
@@ -97,8 +105,9 @@ class Audio {
   static const AudioClip& addClip(std::string name, std::vector<std::int16_t> samples, int sampleRate = kSampleRate);
 
   // A one-shot at a world position, belonging to no object: it plays to its
-  // end whatever happens to the object that asked for it.
-  static void playAt(const AudioClip* clip, Vec3 position, float volume = 1);
+  // end whatever happens to the object that asked for it. The pitch is kept
+  // within AudioSource's range.
+  static void playAt(const AudioClip* clip, Vec3 position, float volume = 1, float pitch = 1);
 
   // The global listener volume, from 0 (mute) to 1.
   static void setListenerVolume(float volume);

@@ -428,15 +428,92 @@ void renderTrack(const Track& t, double beatSeconds, std::size_t total, Rng rng,
   for (std::size_t i = 0; i < total; ++i) mix[i] += out[i];
 }
 
+double beatsOf(const Json& notes, const std::string& where) {
+  if (!notes.is_array() || notes.empty()) throw SynthError(where + " must be a list of [pitch, beats]");
+  double b = 0;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const Json& n = notes[i];
+    if (!n.is_array() || n.size() != 2 || !n[1].is_number() || n[1].get<double>() <= 0)
+      throw SynthError(where + " note " + std::to_string(i) + " must be [pitch, beats] with beats above 0");
+    b += n[1].get<double>();
+  }
+  return b;
+}
+
+// A rest of any length, in notes no longer than a note may be.
+void appendRest(Json& notes, double beats) {
+  constexpr double kLongestRest = 64;
+  for (; beats > 1e-9; beats -= kLongestRest) notes.push_back(Json::array({nullptr, std::min(beats, kLongestRest)}));
+}
+
+// A piece in sections: each instrument is one track whose notes are its
+// parts of the sections in the order of "form". Within a section a shorter
+// part repeats to the length of the longest (its last note cut to fit), and
+// an instrument with no part there rests. So a minute of music is written
+// as a few bars per section, and one track's filter runs on across them.
+std::vector<Json> tracksOfForm(const Params& p) {
+  const Json& instruments = p.at("instruments");
+  const Json& sections = p.at("sections");
+  const Json& form = p.at("form");
+  if (!instruments.is_object() || instruments.empty()) p.fail("\"instruments\" must name at least one track");
+  if (!sections.is_object() || sections.empty()) p.fail("\"sections\" must name at least one section");
+  if (!form.is_array() || form.empty()) p.fail("\"form\" must be a list of section names");
+  std::vector<Json> tracks;
+  for (auto it = instruments.begin(); it != instruments.end(); ++it) {
+    if (!it.value().is_object()) p.fail("instrument \"" + it.key() + "\" must be an object");
+    if (it.value().contains("notes")) p.fail("instrument \"" + it.key() + "\" takes its notes from the sections");
+    Json t = it.value();
+    t["notes"] = Json::array();
+    tracks.push_back(std::move(t));
+  }
+  for (std::size_t f = 0; f < form.size(); ++f) {
+    if (!form[f].is_string() || !sections.contains(form[f].get<std::string>()))
+      p.fail("\"form\" entry " + std::to_string(f) + " names no section");
+    const std::string name = form[f].get<std::string>();
+    const Json& section = sections.at(name);
+    if (!section.is_object()) p.fail("section \"" + name + "\" must be an object of parts");
+    double length = 0;
+    for (auto it = section.begin(); it != section.end(); ++it) {
+      if (!instruments.contains(it.key())) p.fail("section \"" + name + "\" has a part for no instrument, \"" + it.key() + "\"");
+      length = std::max(length, beatsOf(it.value(), "section \"" + name + "\" part \"" + it.key() + "\""));
+    }
+    std::size_t i = 0;
+    for (auto it = instruments.begin(); it != instruments.end(); ++it, ++i) {
+      Json& notes = tracks[i]["notes"];
+      if (!section.contains(it.key())) {
+        appendRest(notes, length);
+        continue;
+      }
+      const Json& part = section.at(it.key());
+      double filled = 0;
+      while (filled < length - 1e-9)
+        for (const Json& n : part) {
+          if (filled >= length - 1e-9) break;
+          double beats = std::min(n[1].get<double>(), length - filled);
+          notes.push_back(Json::array({n[0], beats}));
+          filled += beats;
+        }
+    }
+  }
+  return tracks;
+}
+
 std::vector<double> renderMusic(const Json& j, std::uint64_t seed, int sampleRate) {
-  Params p(j, "the music", {"type", "tempo", "volume", "tracks", "seed"});
+  Params p(j, "the music", {"type", "tempo", "volume", "tracks", "instruments", "sections", "form", "seed"});
   double tempo = p.number("tempo", 120, 20, 400);
   double master = p.number("volume", 1, 0, 1);
-  if (!p.has("tracks") || !p.at("tracks").is_array() || p.at("tracks").empty())
-    p.fail("needs \"tracks\": a list of tracks");
   std::vector<Track> tracks;
-  const Json& list = p.at("tracks");
-  for (std::size_t i = 0; i < list.size(); ++i) tracks.push_back(readTrack(list[i], "track " + std::to_string(i)));
+  if (p.has("form") || p.has("sections") || p.has("instruments")) {
+    if (p.has("tracks") || !p.has("form") || !p.has("sections") || !p.has("instruments"))
+      p.fail("in sections needs \"instruments\", \"sections\" and \"form\", and no \"tracks\"");
+    std::vector<Json> list = tracksOfForm(p);
+    for (std::size_t i = 0; i < list.size(); ++i) tracks.push_back(readTrack(list[i], "instrument " + std::to_string(i)));
+  } else {
+    if (!p.has("tracks") || !p.at("tracks").is_array() || p.at("tracks").empty())
+      p.fail("needs \"tracks\": a list of tracks");
+    const Json& list = p.at("tracks");
+    for (std::size_t i = 0; i < list.size(); ++i) tracks.push_back(readTrack(list[i], "track " + std::to_string(i)));
+  }
   double beats = 0;
   for (const Track& t : tracks) beats = std::max(beats, t.beats());
   double beatSeconds = 60 / tempo;

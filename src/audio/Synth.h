@@ -40,6 +40,18 @@
 // A note is [pitch, beats]: a name ("C4", "F#3", "Bb2"; A4 is 440 Hz), a
 // MIDI number, a list of those (a chord), or null / "r" for a rest.
 //
+// A longer piece is written in sections instead of tracks: instruments (a
+// track's settings, without notes), sections of parts (an instrument's
+// notes in that section) and the form that strings the sections together.
+// Within a section a shorter part repeats to the length of the longest; an
+// instrument with no part in a section rests through it.
+//
+//   { "type": "music", "tempo": 132,
+//     "instruments": { "lead": { "wave": "square", ... }, "bass": {...} },
+//     "sections": { "A": { "lead": [notes], "bass": [notes] },
+//                   "B": { "bass": [notes] } },
+//     "form": ["A", "B", "A"] }
+//
 // Unknown keys and out-of-range values are refused with a SynthError that
 // names them: a typing mistake in a sound file should not pass in silence.
 #pragma once

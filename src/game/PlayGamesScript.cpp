@@ -43,12 +43,12 @@ void PlayGamesScript::SignIn() {
 }
 
 void PlayGamesScript::AddScoreToLeaderboard(const std::string& leaderbordId, std::int64_t score) {
-  Log::info(kAddScoreLine);
+  Log::debug(kAddScoreLine);
   if (GameServices* client = platform("reportScore")) client->reportScore(score, leaderbordId, ignore);
 }
 
 void PlayGamesScript::ShowLeaderBoardUI() {
-  Log::info(kShowLeaderboardLine);
+  Log::debug(kShowLeaderboardLine);
   if (GameServices* client = platform("showLeaderboardUI")) client->showLeaderboardUI();
 }
 

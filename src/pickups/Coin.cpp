@@ -5,6 +5,7 @@
 #include "audio/Audio.h"
 #include "core/Fields.h"
 #include "physics/Physics.h"
+#include "pickups/CoinStreak.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "game/Tags.h"
@@ -79,7 +80,7 @@ void Coin::PlayPickSound() {
   const int choice = Random::range(0, kPickSoundChoices);
   if (choice >= static_cast<int>(pickCoinSound.size())) return;
   if (const AudioClip* clip = pickCoinSound[static_cast<std::size_t>(choice)])
-    Audio::playAt(clip, object().position(), kPickVolume);
+    Audio::playAt(clip, object().position(), kPickVolume, CoinStreak::pitchOfNextBlip());
 }
 
 Routine Coin::TimeCollectCoin() {

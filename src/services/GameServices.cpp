@@ -120,7 +120,7 @@ GameServices& GameServices::shared() {
 GameServices* GameServices::active() { return g_active; }
 
 void GameServices::debug(const std::string& text) const {
-  if (debug_) Log::info(kLogPrefix + text);
+  if (debug_) Log::debug(kLogPrefix + text);
 }
 
 void GameServices::finish(const Completion& done, bool success) const {

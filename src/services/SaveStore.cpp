@@ -107,7 +107,9 @@ T readValue(std::string_view key, const T& fallback, const T& zero, const char* 
   int failure = 0;
   switch (readFile(pathOf(key), text, failure)) {
     case ReadResult::Missing:
-      Log::warning("SaveStore: no value saved under " + quoted(key) + ", using the default");
+      // A first start reads every key this way: the documented default, no
+      // fault, so it is for --verbose only.
+      Log::debug("SaveStore: no value saved under " + quoted(key) + ", using the default");
       return fallback;
     case ReadResult::Failed:
       Log::error("SaveStore: could not read " + quoted(key) + ": " + std::strerror(failure));
