@@ -567,6 +567,8 @@ TEST(HeadlessScript, RejectsBadStepsNamingThem) {
       {R"([{"frame": 1, "keyDown": 5}])", "\"keyDown\" needs a non-empty text"},
       {R"([{"frame": 1, "press": ""}])", "\"press\" needs a non-empty text"},
       {R"([{"frame": 1, "dump": "end"}])", "the label \"end\" is kept"},
+      {R"([{"frame": 1, "padDown": "Triangle"}])", "unknown gamepad button \"Triangle\" (buttons: A, B, X"},
+      {R"([{"frame": 1, "window": "minimised"}])", "unknown window event \"minimised\" (events: focusLost)"},
       {R"([{"frame": 1, "dump": "a"}, {"frame": 2, "dump": "a"}])", "step 2: the label \"a\" is already used by step 1"},
   };
   for (auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "ui/Pointer.h"
 
 namespace kage {
 namespace {
@@ -32,8 +33,26 @@ struct ActionKey {
 constexpr ActionKey kActions[] = {
     {"keyDown", Action::KeyDown}, {"keyUp", Action::KeyUp},   {"press", Action::Press},
     {"release", Action::Release}, {"click", Action::Click},   {"dump", Action::Dump},
-    {"screenshot", Action::Screenshot},
+    {"screenshot", Action::Screenshot}, {"padDown", Action::PadDown}, {"padUp", Action::PadUp},
+    {"window", Action::Window},
 };
+
+struct PadName {
+  const char* name;
+  int button;
+};
+constexpr PadName kPadNames[] = {{"A", Pad::A},         {"B", Pad::B},       {"X", Pad::X},
+                                 {"Y", Pad::Y},         {"Back", Pad::Back}, {"Start", Pad::Start},
+                                 {"Up", Pad::Up},       {"Down", Pad::Down}, {"Left", Pad::Left},
+                                 {"Right", Pad::Right}};
+// What a "window" step can do to the game's window.
+constexpr const char* kFocusLost = "focusLost";
+
+std::string allPadNames() {
+  std::string out;
+  for (auto& p : kPadNames) out += (out.empty() ? "" : ", ") + std::string(p.name);
+  return out;
+}
 
 std::string allKeyNames() {
   std::string out;
@@ -100,6 +119,15 @@ ScriptStep parseStep(const Json& j, int number) {
     if (!key) throw fail("unknown key \"" + step.target + "\" (keys: " + allKeyNames() + ")");
     step.key = *key;
   }
+  if (step.action == Action::PadDown || step.action == Action::PadUp) {
+    const PadName* found = nullptr;
+    for (auto& p : kPadNames)
+      if (step.target == p.name) found = &p;
+    if (!found) throw fail("unknown gamepad button \"" + step.target + "\" (buttons: " + allPadNames() + ")");
+    step.pad = found->button;
+  }
+  if (step.action == Action::Window && step.target != kFocusLost)
+    throw fail("unknown window event \"" + step.target + "\" (events: " + kFocusLost + ")");
   if (step.action == Action::Dump && step.target == kEndLabel)
     throw fail("the label \"end\" is kept for the snapshot after the last frame");
   return step;
@@ -210,6 +238,9 @@ struct ScriptPlayer::State {
         return;
       }
       case Action::Click: click(s); return;
+      case Action::PadDown: gamepadButton(*runtime, s.pad, true); return;
+      case Action::PadUp: gamepadButton(*runtime, s.pad, false); return;
+      case Action::Window: windowFocusLost(*runtime); return;
       case Action::Dump:
       case Action::Screenshot: return;  // handed to the caller
     }

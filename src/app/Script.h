@@ -46,13 +46,14 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptStep {
-  enum class Action { KeyDown, KeyUp, Press, Release, Click, Dump, Screenshot };
+  enum class Action { KeyDown, KeyUp, Press, Release, Click, Dump, Screenshot, PadDown, PadUp, Window };
 
   int number = 0;  // its place in the file, from 1
   std::optional<long> frame;
   std::optional<double> time;
   Action action = Action::KeyDown;
   Key key = Key::Z;    // KeyDown, KeyUp
+  int pad = 0;         // PadDown, PadUp: the game controller button (Pointer.h's Pad)
   std::string target;  // the control's name, the button's path, the label or the file
 
   bool isCapture() const { return action == Action::Dump || action == Action::Screenshot; }

@@ -223,10 +223,7 @@ void GameWindow::handle(const SDL_Event& e) {
       // Keys and fingers held while the window loses focus would never see
       // their release.
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer_->fitOutput();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        runtime_.input().releaseAllKeys();
-        releaseAllPointers(runtime_);
-      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) windowFocusLost(runtime_);
       break;
     case SDL_KEYDOWN: key(e.key, true); break;
     case SDL_KEYUP: key(e.key, false); break;

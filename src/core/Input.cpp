@@ -21,6 +21,19 @@ std::optional<Key> keyNamed(std::string_view name) {
   return std::nullopt;
 }
 
+void Codec<Key>::load(Key& v, const Json& j, const LoadContext&) {
+  if (j.is_string())
+    if (auto k = keyNamed(j.get<std::string>())) {
+      v = *k;
+      return;
+    }
+  std::string names;
+  for (const char* n : kKeyNames) names += std::string(names.empty() ? "" : ", ") + n;
+  throw FieldError("expected a key name (" + names + "), got " + describeJson(j));
+}
+
+void Codec<Key>::save(const Key& v, Json& out) { out = keyName(v); }
+
 void OnScreenControl::describe(Fields<OnScreenControl>& f) {
   f.field("button", &OnScreenControl::button).state("down", [](const OnScreenControl& c) { return Json(c.down()); });
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Codec.h"
 #include "core/Component.h"
 
 namespace kage {
@@ -28,6 +29,13 @@ enum class Key {
 // "Z", "Down", "Escape"... as the headless script writes them.
 const char* keyName(Key key);
 std::optional<Key> keyNamed(std::string_view name);
+
+// Scene data writes a key by its name ("Escape").
+template <>
+struct Codec<Key> {
+  static void load(Key& v, const Json& j, const LoadContext& ctx);
+  static void save(const Key& v, Json& out);
+};
 
 // An on-screen control: the touch button on its object drives the virtual
 // button named by `button`. The game may rename it at any moment (the

@@ -45,14 +45,22 @@ void OpcoesController::showSwitch(bool soundOn) {
 
 void OpcoesController::MuteAudio() {
   showSwitch(false);
-  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->MuteSounds();
-  SaveStore::saveBool(kAudioKey, false);
+  switchSound(runtime(), false);
 }
 
 void OpcoesController::NormalAudio() {
   showSwitch(true);
-  if (AudioManager* registry = runtime().findComponent<AudioManager>()) registry->NormalSounds();
-  SaveStore::saveBool(kAudioKey, true);
+  switchSound(runtime(), true);
+}
+
+void OpcoesController::switchSound(Runtime& runtime, bool soundOn) {
+  if (AudioManager* registry = runtime.findComponent<AudioManager>()) {
+    if (soundOn)
+      registry->NormalSounds();
+    else
+      registry->MuteSounds();
+  }
+  SaveStore::saveBool(kAudioKey, soundOn);
 }
 
 void OpcoesController::play(const char* sound) {

@@ -18,6 +18,8 @@
 
 namespace kage {
 
+class Runtime;
+
 class OpcoesController : public Component {
   KAGE_COMPONENT(OpcoesController)
  public:
@@ -36,6 +38,11 @@ class OpcoesController : public Component {
   void NormalAudio();
   void GoCredits();
   void ReturnMainMenu();
+
+  // The switch's effect without its buttons: the listener volume through
+  // the first shown sound registry, and the saved "audio". The M key
+  // (MuteKey.h) goes this way on the screens that have no switch.
+  static void switchSound(Runtime& runtime, bool soundOn);
 
  private:
   void showSwitch(bool soundOn);

@@ -109,6 +109,8 @@ void Button::describe(Fields<Button>& f) {
       .field("gamepadStart", &Button::gamepadStart)
       .field("focusable", &Button::focusable)
       .field("cancel", &Button::cancel)
+      .field("keys", &Button::keys)
+      .field("onFocusLost", &Button::onFocusLost)
       .state("pressed", [](const Button& b) { return Json(b.pressed()); });
 }
 

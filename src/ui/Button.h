@@ -13,9 +13,15 @@
 //                                           clicks it (Pointer.h)
 //     "focusable": true,                    false: the keyboard focus passes
 //                                           it by (Focus.h)
-//     "cancel": false }                     true: Escape or the gamepad's B
+//     "cancel": false,                      true: Escape or the gamepad's B
 //                                           clicks it (a back button, a
 //                                           dialog's close box; Focus.h)
+//     "keys": ["Escape", "P"],              keys that click it while a finger
+//                                           could (Focus.h)
+//     "onFocusLost": false }                true: clicked when the window
+//                                           loses the focus (Pointer.h), so
+//                                           the pause button pauses a run
+//                                           the player switched away from
 //
 // A binding names an object (by path, as every object field), a component
 // on it by type name (the first of that type) and an operation from that
@@ -79,6 +85,8 @@ class Button : public Component, public UiDrawable, public Clickable {
   bool gamepadStart = false;
   bool focusable = true;
   bool cancel = false;
+  std::vector<Key> keys;
+  bool onFocusLost = false;
 
   bool interactable() const { return interactable_; }
   void setInteractable(bool on) { interactable_ = on; }

@@ -75,6 +75,16 @@ Object* nearest(const std::vector<Object*>& all, const Object& from, Vec2 direct
   return best;
 }
 
+// The topmost reachable button that the key clicks, or nullptr.
+Button* shortcutButton(Runtime& rt, Key key) {
+  auto& objects = rt.objects();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if (auto* b = (*it)->get<Button>();
+        b && std::find(b->keys.begin(), b->keys.end(), key) != b->keys.end() && reachable(rt, **it))
+      return b;
+  return nullptr;
+}
+
 void step(Runtime& rt) {
   FocusState& s = stateOf(rt);
   const Input& in = rt.input();
@@ -92,17 +102,36 @@ void step(Runtime& rt) {
     }
   const bool confirm = in.keyPressed(Key::Enter);
   const bool back = in.keyPressed(Key::Escape);
-  if (move || confirm || back) s.keys = true;
 
+  const std::vector<Object*> all = candidates(rt);
+  Object* focused = s.keys && s.focused ? rt.objectById(s.focused) : nullptr;
+  if (focused && std::find(all.begin(), all.end(), focused) == all.end()) focused = nullptr;
+
+  // Shortcut keys, all chosen before any is clicked: a click that opens a
+  // screen (the pause button) must not hand the same key on to a button of
+  // that screen (its continue button). Enter goes to the ringed button
+  // while the ring shows, and Escape to the back button while there is one.
+  std::vector<Button*> shortcuts;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
+    const Key key = static_cast<Key>(k);
+    if (!in.keyPressed(key)) continue;
+    if ((key == Key::Enter && focused) || (key == Key::Escape && cancelButton(rt))) continue;
+    Button* b = shortcutButton(rt, key);
+    if (b && std::find(shortcuts.begin(), shortcuts.end(), b) == shortcuts.end()) shortcuts.push_back(b);
+  }
+  if (!shortcuts.empty()) {
+    // A shortcut acts alone in its frame: what it clicked may have changed
+    // the screen under the focus.
+    for (Button* b : shortcuts) b->click();
+    return;
+  }
+
+  if (move || confirm || back) s.keys = true;
   if (back) {
     if (Button* b = cancelButton(rt)) b->click();
     return;
   }
   if (!s.keys) return;
-
-  const std::vector<Object*> all = candidates(rt);
-  Object* focused = s.focused ? rt.objectById(s.focused) : nullptr;
-  if (focused && std::find(all.begin(), all.end(), focused) == all.end()) focused = nullptr;
   if (!focused) {
     // A screen just shown (or a dialog just opened): the focus starts on its
     // first button, and the key that showed it does nothing more.

@@ -11,6 +11,13 @@
 //   Escape (the gamepad's B,    clicks the topmost "cancel" button: a
 //   a phone's back button)      screen's back button, a dialog's close box
 //
+// A button may also list shortcut keys ("keys": ["Escape", "P"]): a key
+// pressed clicks the topmost button listing it that a finger could press
+// now, except that Enter goes to the ringed button while the ring shows and
+// Escape to the back button while there is one. The keys of one frame are
+// matched before any button is clicked, so the pause button's P does not
+// also reach the pause menu it opens.
+//
 // The focus goes only where a finger could press: a shown, interactable
 // Button marked "focusable" (the default) that is the pointer's target at
 // its own centre, so the buttons under an open dialog or a screen's veil

@@ -228,6 +228,20 @@ void releaseAllPointers(Runtime& runtime) {
   s.stick.fill(Key::Count);
 }
 
+void windowFocusLost(Runtime& runtime) {
+  runtime.input().releaseAllKeys();
+  releaseAllPointers(runtime);
+  auto& objects = runtime.objects();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    Object& o = **it;
+    auto* b = o.get<Button>();
+    if (!b || !b->onFocusLost || o.removed() || !o.active() || !b->interactable()) continue;
+    if (pointerTarget(runtime, widgetRect(o).centre()) != &o) continue;
+    b->click();
+    return;
+  }
+}
+
 void gamepadButton(Runtime& runtime, int padButton, bool down) {
   if (padButton < 0 || padButton >= Pad::Count) return;
   PointerState& s = stateOf(runtime);

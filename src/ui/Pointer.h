@@ -57,6 +57,14 @@ void pointerUp(Runtime& runtime, long finger, Vec2 canvasPoint);
 // their releases will not come).
 void releaseAllPointers(Runtime& runtime);
 
+// The window lost the focus (the player switched to another program, a
+// phone's app went to the background): every finger, key and pad button is
+// let go, and the topmost Button marked "onFocusLost" that a finger could
+// press now is clicked, so a run pauses itself (its pause button) while no
+// one is looking. Nothing is clicked when that button is out of reach (the
+// game is already paused, or over).
+void windowFocusLost(Runtime& runtime);
+
 // Game controller buttons, numbered as SDL numbers them, so that the window
 // passes its events' numbers straight through.
 struct Pad {
