@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "app/PicturesFolder.h"
 #include "core/Log.h"
 #include "ui/Focus.h"
 #include "ui/Pointer.h"
@@ -308,7 +309,7 @@ void GameWindow::render() {
   renderFrame(runtime_, *renderer_);
   if (shotRequested_) {
     shotRequested_ = false;
-    saveWindowShot(sdl_, runtime_.options().dataDir);
+    saveWindowShot(sdl_, picturesFolder());
   }
   SDL_RenderPresent(sdl_);
 }
