@@ -300,6 +300,8 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"missing value", headless({"--scene-file", scene, "--frames"}), "--frames needs a value N"},
       {"bad number", headless({"--scene-file", scene, "--frames", "ten"}), "--frames: expected a whole number"},
       {"zero dt", headless({"--scene-file", scene, "--frames", "1", "--dt", "0"}), "--dt: expected"},
+      {"bad screen size", headless({"--scene-file", scene, "--frames", "1", "--screen", "1280by720"}),
+       "--screen: expected WIDTHxHEIGHT"},
       {"dt beyond the clamp", headless({"--scene-file", scene, "--frames", "1", "--dt", "0.5"}), "at most 0.1"},
       {"bad seed", headless({"--scene-file", scene, "--frames", "1", "--seed", "-3"}), "--seed"},
       {"bad clock", headless({"--scene-file", scene, "--frames", "1", "--clock", "noon"}), "--clock"},
@@ -459,7 +461,7 @@ TEST(HeadlessRun, HelpListsEveryOption) {
   EXPECT_EQ(r.code, 0);
   for (const char* option : {"--headless", "--scene", "--scene-file", "--frames", "--seconds", "--dt", "--seed",
                              "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen",
-                             "--reachability-url", "--ads", "--verbose"})
+                             "--reachability-url", "--ads", "--verbose", "--screen"})
     EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

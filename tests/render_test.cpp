@@ -171,6 +171,23 @@ TEST_F(RenderTest, LetterboxBarsStayBlackEvenUnderASpriteThatReachesIntoThem) {
   EXPECT_EQ(pixel(s.get(), 500, 221), (Rgb{255, 255, 255}));  // just inside the canvas
 }
 
+// On a 20:9 screen the camera shows as much world up and down as on 16:9,
+// and more of it to each side; a shot taken at that size leaves the shape
+// laid out for everything else as it was.
+TEST_F(RenderTest, AWideScreenShowsMoreWorldSidewaysNotBars) {
+  camera({0, 0}, 10);
+  sprite("white", {0, 0}, {40, 40});
+  sprite("red", {10, 0}, {1, 1});  // past the edge of a 16:9 view (±8.9), inside 20:9 (±11.1)
+  SurfacePtr narrow = render(1280, 720);
+  ASSERT_TRUE(narrow);
+  SurfacePtr wide = render(2400, 1080);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(pixel(wide.get(), 2, 540), (Rgb{255, 255, 255})) << "no bar at the side";
+  EXPECT_EQ(pixel(wide.get(), 1200 + 10 * 108, 540), (Rgb{255, 0, 0})) << "the world goes on sideways";
+  EXPECT_EQ(pixel(wide.get(), 1200, 2), (Rgb{255, 255, 255})) << "as high as before";
+  EXPECT_EQ(Canvas::width(), Canvas::kWidth);
+}
+
 TEST_F(RenderTest, WithoutACameraTheViewIsCentredOnTheOriginAtTheDefaultHeight) {
   sprite("red", {2, 1}, {1, 1});
   SurfacePtr s = render();
@@ -362,32 +379,38 @@ TEST_F(RenderTest, ASceneFileDrawsThroughItsFieldTables) {
 
 // ---- The canvas ----------------------------------------------------------------------
 
+// 16:9 and narrower windows show the 1280x720 canvas with bars where it
+// does not fit; wider ones widen the canvas (more world sideways, anchors at
+// the real edges) up to the widest shape, past which bars come back.
 TEST(Canvas, LetterboxMapsWindowPixelsToTheCanvas) {
   struct Case {
     const char* name;
     int w, h;
-    float scale;
+    float width, scale;
     Vec2 offset;
   };
   const Case cases[] = {
-      {"the canvas itself", 1280, 720, 1, {0, 0}},
-      {"twice as large", 2560, 1440, 2, {0, 0}},
-      {"square: bars top and bottom", 1000, 1000, 0.78125f, {0, 218.75f}},
-      {"wide: bars left and right", 2000, 720, 1, {360, 0}},
-      {"phone portrait", 720, 1280, 0.5625f, {0, 437.5f}},
+      {"the canvas itself", 1280, 720, 1280, 1, {0, 0}},
+      {"twice as large", 2560, 1440, 1280, 2, {0, 0}},
+      {"square: bars top and bottom", 1000, 1000, 1280, 0.78125f, {0, 218.75f}},
+      {"a 20:9 phone: wider, no bars", 2400, 1080, 1600, 1.5f, {0, 0}},
+      {"a 21:9 monitor: wider, no bars", 2560, 1080, 2560.0f / 1.5f, 1.5f, {0, 0}},
+      {"wider than the widest: bars left and right", 2000, 720, 1728, 1, {136, 0}},
+      {"phone portrait", 720, 1280, 1280, 0.5625f, {0, 437.5f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Canvas canvas(c.w, c.h);
+    EXPECT_FLOAT_EQ(canvas.ownWidth(), c.width);
     EXPECT_FLOAT_EQ(canvas.scale(), c.scale);
-    EXPECT_FLOAT_EQ(canvas.offset().x, c.offset.x);
-    EXPECT_FLOAT_EQ(canvas.offset().y, c.offset.y);
+    EXPECT_NEAR(canvas.offset().x, c.offset.x, 1e-3);
+    EXPECT_NEAR(canvas.offset().y, c.offset.y, 1e-3);
     // The canvas corners map onto the inner corners of the bars.
     const Vec2 topLeft = canvas.toCanvas(c.offset);
     EXPECT_NEAR(topLeft.x, 0, 1e-3);
     EXPECT_NEAR(topLeft.y, 0, 1e-3);
     const Vec2 bottomRight = canvas.toCanvas({c.w - c.offset.x, c.h - c.offset.y});
-    EXPECT_NEAR(bottomRight.x, Canvas::kWidth, 1e-3);
+    EXPECT_NEAR(bottomRight.x, c.width, 1e-3);
     EXPECT_NEAR(bottomRight.y, Canvas::kHeight, 1e-3);
     // A window pixel in a bar is off the canvas.
     if (c.offset.y > 0) {

@@ -22,6 +22,8 @@ namespace {
 
 // --dt above the runtime's longest frame would be clamped without a word.
 constexpr double kMaxDt = Time::kMaxFrame;
+// The largest screenshot side, in pixels: an 8K screen.
+constexpr int kMaxScreen = 7680;
 // A frame count that could not be run in any reasonable time is a typo.
 constexpr long kMaxFrames = 100'000'000;
 
@@ -138,6 +140,19 @@ const std::vector<Option>& options() {
        [](CommandLine& c, const std::string& v) { c.dump = parsePath("--dump", v); }},
       {"--screenshot", "FILE", Mode::Headless, "render the last frame to the PNG file FILE",
        [](CommandLine& c, const std::string& v) { c.screenshot = parsePath("--screenshot", v); }},
+      {"--screen", "WxH", Mode::Headless,
+       "the screenshots' size in pixels, default 1280x720; a wider shape\n"
+       "                       (2400x1080, a 20:9 phone) shows more of the world sideways",
+       [](CommandLine& c, const std::string& v) {
+         int w = 0, h = 0;
+         char x = 0, rest = 0;
+         if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+             w > kMaxScreen || h > kMaxScreen)
+           throw CommandLineError("--screen: expected WIDTHxHEIGHT in pixels (16 to " + std::to_string(kMaxScreen) +
+                                  "), got \"" + v + "\"");
+         c.screenWidth = w;
+         c.screenHeight = h;
+       }},
       {"--clock", "DATETIME", Mode::Headless,
        "fix the wall clock at DATETIME (e.g. 2026-01-02T10:00:00+01:00)\n"
        "                       at the first frame; it moves on by --dt each frame",

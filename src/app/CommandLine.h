@@ -70,6 +70,7 @@ struct CommandLine {
   std::filesystem::path script;
   std::filesystem::path dump;
   std::filesystem::path screenshot;
+  int screenWidth = 1280, screenHeight = 720;  // the screenshots' size (--screen WxH)
   std::optional<DateTime> clock;  // fixed wall clock at the first frame
 
   // How many frames a headless run lasts: --frames, or the fewest frames of

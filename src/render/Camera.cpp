@@ -21,7 +21,7 @@ WorldView Camera::view() const {
 
 Vec2 Camera::canvasToWorld(Vec2 p) const {
   const WorldView v = view();
-  return {v.centre.x + (p.x - Canvas::kWidth / 2) / v.pixelsPerUnit,
+  return {v.centre.x + (p.x - Canvas::width() / 2) / v.pixelsPerUnit,
           v.centre.y - (p.y - Canvas::kHeight / 2) / v.pixelsPerUnit};
 }
 

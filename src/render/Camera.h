@@ -7,7 +7,8 @@
 //
 // The view is centred on the camera's object; the first shown Camera of the
 // scene is the main one. Moving the object (a follow component, a parent)
-// moves the view. The width seen follows from the canvas's 16:9 shape.
+// moves the view. The width seen follows from the canvas's shape: 16:9, or
+// wider in a wider window (Render.h).
 #pragma once
 
 #include "core/Component.h"
@@ -36,7 +37,7 @@ class Camera : public View {
   Vec2 worldToCanvas(Vec2 world) const { return view().toCanvas(world); }
   Vec2 canvasToWorld(Vec2 canvasPoint) const;
   // The part of the world the canvas shows.
-  float viewWidth() const { return view().pixelsPerUnit > 0 ? Canvas::kWidth / view().pixelsPerUnit : 0; }
+  float viewWidth() const { return view().pixelsPerUnit > 0 ? Canvas::width() / view().pixelsPerUnit : 0; }
 };
 
 }  // namespace kage

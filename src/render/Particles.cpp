@@ -96,7 +96,7 @@ void ParticleBurst::draw(Renderer& r, const WorldView& view) const {
   const float px = std::max(1.0f, size * view.pixelsPerUnit);
   for (const Particle& p : particles_) {
     const Vec2 c = view.toCanvas(p.position);
-    if (c.x + px < 0 || c.y + px < 0 || c.x - px > Canvas::kWidth || c.y - px > Canvas::kHeight) continue;
+    if (c.x + px < 0 || c.y + px < 0 || c.x - px > Canvas::width() || c.y - px > Canvas::kHeight) continue;
     const Color col = colorAt(p.age);
     if (shape == ParticleShape::Circle)
       r.fillCircle(c, px / 2, col);

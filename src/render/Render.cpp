@@ -57,12 +57,23 @@ class RenderScope {
 
 // ---- Canvas ---------------------------------------------------------------
 
+namespace {
+float g_currentWidth = Canvas::kWidth;
+}  // namespace
+
+float Canvas::width() { return g_currentWidth; }
+
+void Canvas::setCurrentWidth(float width) { g_currentWidth = width; }
+
 void Canvas::resize(int windowWidth, int windowHeight) {
   windowWidth_ = std::max(0, windowWidth);
   windowHeight_ = std::max(0, windowHeight);
   const float w = static_cast<float>(windowWidth_), h = static_cast<float>(windowHeight_);
-  scale_ = std::min(w / kWidth, h / kHeight);
-  offset_ = {(w - kWidth * scale_) / 2, (h - kHeight * scale_) / 2};
+  // 16:9 and narrower keep the reference width exactly; wider windows widen
+  // the canvas, as far as the widest shape.
+  width_ = h > 0 ? std::clamp(w / h * kHeight, kWidth, kHeight * kWidestAspect) : kWidth;
+  scale_ = std::min(w / width_, h / kHeight);
+  offset_ = {(w - width_ * scale_) / 2, (h - kHeight * scale_) / 2};
 }
 
 Vec2 Canvas::toCanvas(Vec2 p) const {
@@ -82,12 +93,13 @@ Rect Canvas::toWindow(Rect r) const {
 // ---- Renderer -------------------------------------------------------------
 
 Renderer::Renderer(SDL_Renderer* sdl, std::filesystem::path spritesDir)
-    : sdl_(sdl), spritesDir_(std::move(spritesDir)) {
+    : sdl_(sdl), spritesDir_(std::move(spritesDir)), widthBefore_(Canvas::width()) {
   fitOutput();
 }
 
 Renderer::~Renderer() {
   if (g_current == this) g_current = nullptr;
+  Canvas::setCurrentWidth(widthBefore_);
   releaseSprites();
 }
 
@@ -96,8 +108,10 @@ Renderer* Renderer::current() { return g_current; }
 void Renderer::fitOutput() {
   int w = 0, h = 0;
   if (!sdl_ || SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) return;
+  Canvas::setCurrentWidth(canvas_.ownWidth());
   if (w == canvas_.windowWidth() && h == canvas_.windowHeight()) return;
   canvas_.resize(w, h);
+  Canvas::setCurrentWidth(canvas_.ownWidth());
   // Sprites are made at the size they show at; after a resize the old sizes
   // would only pile up.
   releaseSprites();
@@ -354,8 +368,8 @@ void renderFrame(Runtime& runtime, Renderer& r) {
   const Camera* camera = Camera::main(runtime);
   const WorldView view = mainView(runtime);
   // Nothing, world or interface, spills into the letterbox bars.
-  r.pushClip({0, 0, Canvas::kWidth, Canvas::kHeight});
-  if (camera) r.fillRect({0, 0, Canvas::kWidth, Canvas::kHeight}, camera->background);
+  r.pushClip({0, 0, Canvas::width(), Canvas::kHeight});
+  if (camera) r.fillRect({0, 0, Canvas::width(), Canvas::kHeight}, camera->background);
 
   // World sprites.
   r.items_.clear();

@@ -7,7 +7,10 @@
 // The interface is laid out on a 1280x720 canvas (x right, y down, origin
 // top left, in canvas pixels). The canvas is scaled uniformly into the
 // window and centred, with black bars on the sides that do not fit
-// (letterbox). The world is drawn through the main Camera (Camera.h): x
+// (letterbox). A window wider than 16:9 (a 20:9 phone, a 21:9 monitor)
+// widens the canvas instead, still 720 high, up to Canvas::kWidestAspect:
+// the world shows more of itself sideways and the interface's anchors reach
+// the real edges. Canvas::width() is the width laid out and drawn now. The world is drawn through the main Camera (Camera.h): x
 // right, y up, canvas height / camera height pixels per world unit, then the
 // same canvas transform.
 //
@@ -57,6 +60,14 @@ struct Rect {
 class Canvas {
  public:
   static constexpr float kWidth = 1280, kHeight = 720;
+  // The widest shape the canvas takes (a 21:9 monitor, with a little room);
+  // a window wider still gets bars at its sides.
+  static constexpr float kWidestAspect = 2.4f;
+
+  // The width of the canvas being laid out and drawn: that of the canvas a
+  // renderer last fitted to its output (kWidth until one has, and for every
+  // window of 16:9 or narrower).
+  static float width();
 
   Canvas() { resize(static_cast<int>(kWidth), static_cast<int>(kHeight)); }
   Canvas(int windowWidth, int windowHeight) { resize(windowWidth, windowHeight); }
@@ -72,11 +83,17 @@ class Canvas {
   Vec2 toCanvas(Vec2 windowPixel) const;
   Vec2 toWindow(Vec2 canvasPoint) const;
   Rect toWindow(Rect canvasRect) const;
+  // This canvas's width: kWidth, or more in a window wider than 16:9.
+  float ownWidth() const { return width_; }
   // The canvas itself, in window pixels (inside the bars).
-  Rect viewport() const { return toWindow(Rect{0, 0, kWidth, kHeight}); }
+  Rect viewport() const { return toWindow(Rect{0, 0, width_, kHeight}); }
 
  private:
+  friend class Renderer;
+  static void setCurrentWidth(float width);
+
   int windowWidth_ = 0, windowHeight_ = 0;
+  float width_ = kWidth;
   float scale_ = 1;
   Vec2 offset_;
 };
@@ -151,6 +168,9 @@ class Renderer {
 
   SDL_Renderer* sdl_;
   std::filesystem::path spritesDir_;
+  // Canvas::width() as it was before this renderer fitted its output; a
+  // screenshot's renderer gives it back when it goes.
+  float widthBefore_ = Canvas::kWidth;
   Canvas canvas_;
   std::map<std::tuple<std::string, int, int>, SDL_Texture*, std::less<>> sprites_;
   std::map<std::string, Svg, std::less<>> svgs_;
@@ -180,7 +200,7 @@ struct WorldView {
   Vec2 centre;
   float pixelsPerUnit = 72;
   Vec2 toCanvas(Vec2 world) const {
-    return {Canvas::kWidth / 2 + (world.x - centre.x) * pixelsPerUnit,
+    return {Canvas::width() / 2 + (world.x - centre.x) * pixelsPerUnit,
             Canvas::kHeight / 2 - (world.y - centre.y) * pixelsPerUnit};
   }
 };

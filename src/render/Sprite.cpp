@@ -42,7 +42,7 @@ void SpriteRenderer::draw(Renderer& r, const WorldView& view) const {
   // bounds the sprite whatever its rotation.
   const float reach = std::sqrt(rect.w * rect.w + rect.h * rect.h) / 2;
   const Vec2 c = rect.centre();
-  if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > Canvas::kWidth || c.y - reach > Canvas::kHeight) return;
+  if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > Canvas::width() || c.y - reach > Canvas::kHeight) return;
   SDL_Texture* t = r.spriteFor(name, rect);
   if (!t) return;
   // The world turns counter-clockwise with y up; the screen's y points down.

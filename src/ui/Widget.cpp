@@ -87,7 +87,7 @@ Rect canvasRect() {
   Rect r;
   r.x = 0;
   r.y = 0;
-  r.w = Canvas::kWidth;
+  r.w = Canvas::width();
   r.h = Canvas::kHeight;
   return r;
 }
