@@ -411,6 +411,24 @@ TEST(Synth, LengthsFollowTheEnvelopeOrTheLongestTrack) {
   }
 }
 
+// A piece in sections is the same piece as its tracks written out: each
+// instrument's parts one after the other in the order of the form, a
+// shorter part repeated (its last note cut) to its section's length, and a
+// rest where an instrument has no part.
+TEST(Synth, SectionsAreTheirTracksWrittenOut) {
+  const Json sections = Json::parse(R"({"type": "music", "tempo": 120,
+      "instruments": {"bass": {"wave": "triangle"}, "lead": {"wave": "square", "volume": 0.2}},
+      "sections": {"A": {"lead": [["C5", 1], ["E5", 1], ["G5", 2]], "bass": [["C3", 1.5]]},
+                   "B": {"bass": [["F2", 2]]}},
+      "form": ["A", "B", "A"]})");
+  const Json tracks = Json::parse(R"({"type": "music", "tempo": 120, "tracks": [
+      {"wave": "triangle", "notes": [["C3", 1.5], ["C3", 1.5], ["C3", 1], ["F2", 2], ["C3", 1.5], ["C3", 1.5], ["C3", 1]]},
+      {"wave": "square", "volume": 0.2, "notes": [["C5", 1], ["E5", 1], ["G5", 2], [null, 2], ["C5", 1], ["E5", 1], ["G5", 2]]}]})");
+  const auto a = Synth::render(sections);
+  EXPECT_EQ(a.size(), static_cast<std::size_t>(5 * kRate));  // 10 beats at 2 a second
+  EXPECT_EQ(a, Synth::render(tracks));
+}
+
 TEST(Synth, MusicEndsSilentSoThatItLoopsWithoutAClick) {
   // Even notes held for their whole slot with no release fade out in it.
   const Json music = Json::parse(R"({"type": "music", "tempo": 150, "tracks": [
@@ -448,6 +466,15 @@ TEST(Synth, BadParametersAreRefusedByName) {
       {R"({"type": "music", "tempo": 20, "tracks": [{"notes": [["C4", 64]]}]})", "longest"},
       {R"({"layers": []})", "layers"},
       {R"([1, 2])", "object"},
+      {R"({"type": "music", "instruments": {"a": {}}, "sections": {"A": {"a": [["C4", 1]]}}, "form": ["B"]})",
+       "\"form\" entry 0 names no section"},
+      {R"({"type": "music", "instruments": {"a": {}}, "sections": {"A": {"b": [["C4", 1]]}}, "form": ["A"]})",
+       "a part for no instrument, \"b\""},
+      {R"({"type": "music", "instruments": {"a": {"notes": []}}, "sections": {"A": {"a": [["C4", 1]]}}, "form": ["A"]})",
+       "takes its notes from the sections"},
+      {R"({"type": "music", "instruments": {"a": {}}, "sections": {"A": {"a": [["C4", 1]]}}})", "\"form\""},
+      {R"({"type": "music", "instruments": {"a": {"wave": "sqaure"}}, "sections": {"A": {"a": [["C4", 1]]}}, "form": ["A"]})",
+       "wave"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);
