@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#ifndef ALC_OUTPUT_LIMITER_SOFT
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A  // ALC_SOFT_output_limiter, missing from older headers
+#endif
 #include <SDL.h>
 
 #include <algorithm>
@@ -174,8 +177,11 @@ std::string openOutput(Audio::Mode mode, Audio::Limiter limiter) {
   if (mode == Audio::Mode::Device) {
     s.device = alcOpenDevice(nullptr);
     if (!s.device) return "no audio device";
+    // An OpenAL without the limiter (a browser's) may refuse an attribute it
+    // does not know: it is only asked for where it exists.
+    const bool hasLimiter = alcIsExtensionPresent(s.device, "ALC_SOFT_output_limiter") == ALC_TRUE;
     const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, limit, 0};
-    s.context = alcCreateContext(s.device, attributes);
+    s.context = alcCreateContext(s.device, hasLimiter ? attributes : nullptr);
     if (!s.context) return "the audio device refused a context";
   } else {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "OpenAL has no loopback device";
