@@ -103,9 +103,9 @@ void step(Runtime& rt) {
   const bool confirm = in.keyPressed(Key::Enter);
   const bool back = in.keyPressed(Key::Escape);
 
-  const std::vector<Object*> all = candidates(rt);
-  Object* focused = s.keys && s.focused ? rt.objectById(s.focused) : nullptr;
-  if (focused && std::find(all.begin(), all.end(), focused) == all.end()) focused = nullptr;
+  // The ringed button, if the ring shows on one that can still take it.
+  Object* ringed = s.keys && s.focused ? rt.objectById(s.focused) : nullptr;
+  if (ringed && !(ringed->get<Button>() && ringed->get<Button>()->focusable && reachable(rt, *ringed))) ringed = nullptr;
 
   // Shortcut keys, all chosen before any is clicked: a click that opens a
   // screen (the pause button) must not hand the same key on to a button of
@@ -115,7 +115,7 @@ void step(Runtime& rt) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
     const Key key = static_cast<Key>(k);
     if (!in.keyPressed(key)) continue;
-    if ((key == Key::Enter && focused) || (key == Key::Escape && cancelButton(rt))) continue;
+    if ((key == Key::Enter && ringed) || (key == Key::Escape && cancelButton(rt))) continue;
     Button* b = shortcutButton(rt, key);
     if (b && std::find(shortcuts.begin(), shortcuts.end(), b) == shortcuts.end()) shortcuts.push_back(b);
   }
@@ -132,6 +132,9 @@ void step(Runtime& rt) {
     return;
   }
   if (!s.keys) return;
+
+  const std::vector<Object*> all = candidates(rt);
+  Object* focused = ringed;
   if (!focused) {
     // A screen just shown (or a dialog just opened): the focus starts on its
     // first button, and the key that showed it does nothing more.
