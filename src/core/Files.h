@@ -28,4 +28,10 @@ std::string replaceFile(const std::filesystem::path& file, std::string_view byte
                         const std::function<bool(const std::filesystem::path& temporary)>& beforeRename = {},
                         bool syncDirectory = false);
 
+// Hands the files written so far to the storage that outlasts the program.
+// On the desktop the files are that storage, and this does nothing; in a
+// browser they live in memory, mirrored to the page's IndexedDB, and this
+// starts the copy (replaceFile calls it after every replacement).
+void persistFiles();
+
 }  // namespace kage

@@ -211,6 +211,7 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   for (Object* r : roots) markBuilt(*r);
   // Every creation step of the scene runs before any first-frame step.
   for (Object* r : roots) runCreation(*r);
+  Log::info("Scene \"" + name + "\" loaded");
   return true;
 }
 

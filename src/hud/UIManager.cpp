@@ -1,10 +1,10 @@
 #include "hud/UIManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "core/Fields.h"
+#include "core/compat/Charconv.h"
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
 #include "ui/Label.h"
@@ -28,7 +28,7 @@ std::string generalNumber(float v) {
     std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : static_cast<double>(v));
     return buf;
   }
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = compat::to_chars(buf, buf + sizeof buf, v);
   if (ec != std::errc()) return {};
   return std::string(buf, end);
 }

@@ -1,0 +1,7 @@
+#include "core/Files.h"
+
+namespace kage {
+
+void persistFiles() {}
+
+}  // namespace kage
