@@ -49,6 +49,8 @@ function(kage_web_site target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${site})
   # SHELL: keeps the repeated option from being merged into one.
   set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${KAGE_WEB_ASSETS}")
+  # The art's generator scripts and notes stay out of the page's data.
+  list(APPEND preload "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md")
   foreach(font ${KAGE_WEB_FONTS})
     list(APPEND preload "SHELL:--preload-file ${font}@${font}")
   endforeach()

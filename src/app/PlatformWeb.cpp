@@ -29,10 +29,18 @@ EM_JS(void, offerDownload, (const char* path, const char* name), {
   setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
 });
 
+// Tells the page that the game shows its first frame (it takes the loading
+// screen away, and notes when).
+EM_JS(void, firstFrameShown, (), {
+  Module['firstFrameTime'] = performance.now();
+  if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+
 struct Loop {
   Runtime* runtime = nullptr;
   std::function<bool(double)> frame;
   double last = 0;  // ms, emscripten_get_now()
+  bool shown = false;
 };
 
 Loop& loop() {
@@ -45,7 +53,14 @@ void step(void*) {
   const double now = emscripten_get_now();
   const double dt = l.last > 0 ? (now - l.last) / 1000.0 : Time::kDefaultFrame;
   l.last = now;
-  if (!l.frame(dt)) emscripten_cancel_main_loop();
+  if (!l.frame(dt)) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  if (!l.shown) {
+    l.shown = true;
+    firstFrameShown();
+  }
 }
 
 }  // namespace

@@ -317,9 +317,11 @@ Vec2 GameWindow::fromNormalised(float x, float y) const {
 }  // namespace
 
 int runWindow(Runtime& runtime, const WindowOptions& options) {
-  GameWindow window(runtime, options);
-  if (auto failed = window.open()) return *failed;
-  return window.run();
+  // On the heap: where the browser owns the frame loop this call never
+  // returns, and the stack it stood on is used again by what the page calls.
+  auto window = std::make_unique<GameWindow>(runtime, options);
+  if (auto failed = window->open()) return *failed;
+  return window->run();
 }
 
 }  // namespace kage

@@ -2,6 +2,6 @@
 
 namespace kage {
 
-void persistFiles() {}
+void persistFile(const std::filesystem::path&) {}
 
 }  // namespace kage
