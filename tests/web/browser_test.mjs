@@ -62,14 +62,14 @@ const component = (object, type) => {
 // state of the sound then. Nothing is evaluated in the page until the caller
 // does: Playwright's evaluations count as a user's gesture, which lets the
 // sound start.
-async function openGame(context, url) {
+async function openGame(context, url, query) {
   const page = await context.newPage();
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
   const firstFrame = page.waitForEvent('console', {
     predicate: (m) => m.text().startsWith('[page] first frame'), timeout: STEP_TIMEOUT });
-  await page.goto(`${url}?seed=${SEED}`);
+  await page.goto(url + query);
   const m = (await firstFrame).text().match(/after (\d+) ms, sound (\w+)/);
   return { page, log, firstFrame: Number(m[1]), sound: m[2] };
 }
@@ -137,16 +137,21 @@ async function main() {
   try {
     const context = await browser.newContext(PHONE);
 
-    // 1. The first scene shows.
-    const first = await openGame(context, url);
-    const { page } = first;
-    check(first.log.includes('[info] Scene "game" loaded'), 'the game logs that its scene loaded');
-    const shot = await page.screenshot({ path: join(site, '..', 'browser-first-scene.png') });
-    const colours = await colourCount(page, shot);
+    // 1. The page shows the game's first scene, the splash.
+    const start = await openGame(context, url, '');
+    const loaded = start.log.find((l) => /^\[info\] Scene ".*" loaded$/.test(l));
+    check(loaded !== undefined, 'the game logs that its first scene loaded', loaded);
+    const shot = await start.page.screenshot({ path: join(site, '..', 'browser-first-scene.png') });
+    const colours = await colourCount(start.page, shot);
     check(colours > 20, 'the first scene is drawn', `${colours} colours in the screenshot`);
-    const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
+    const hidden = await start.page.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
     check(hidden === 'none', 'the loading screen gives way to the game');
-    console.log(`info time to the first frame: ${first.firstFrame} ms`);
+    console.log(`info time to the first frame: ${start.firstFrame} ms`);
+    await start.page.close();
+
+    const first = await openGame(context, url, `?scene=game&seed=${SEED}`);
+    const { page } = first;
+    check(first.log.includes('[info] Scene "game" loaded'), 'the run\'s scene loads by name from the address');
 
     // 2. The sound waits for the first touch (a tap where the game has no
     // control), then a tap on the jump control makes the ninja leave the
@@ -185,7 +190,7 @@ async function main() {
     // The stored form starts with a byte-order mark.
     const record = JSON.parse(saved['recorde'].replace(/^\uFEFF/, ''));
     await page.close();
-    const second = await openGame(context, url);
+    const second = await openGame(context, url, `?scene=game&seed=${SEED}`);
     const manager = component(find(await snapshot(second.page), 'GameManager'), 'gameManager');
     check(record > 0 && manager && manager.DistanciaRecorde === record, 'a saved key written in one load is read in the next',
       `saved ${record}, read ${manager ? manager.DistanciaRecorde : 'nothing'}`);
