@@ -1,7 +1,7 @@
-// Floating-point std::to_chars / std::from_chars where the standard library
-// has them (libstdc++ 11 and later), and a locale-free stand-in where it does
-// not (libc++ 13, emscripten's). Once every toolchain has them this header
-// goes, and its users call std:: again.
+// Floating-point std::from_chars where the standard library has it
+// (libstdc++ 11 and later), and a stand-in where it does not (libc++ 13,
+// emscripten's). Once every toolchain has it this header goes, and its users
+// call std:: again.
 #pragma once
 
 #include <charconv>
@@ -13,21 +13,16 @@
 
 namespace kage::compat {
 
-#ifndef KAGE_COMPAT_FLOAT_CHARCONV
-using std::from_chars;
-using std::to_chars;
-#else
-using std::from_chars;  // the integer overloads
-using std::to_chars;
+// The stand-in, built everywhere so that it is tested against the real one:
+// the standard's general format, as std::from_chars reads it (no leading
+// whitespace, no '+', no hexadecimal; the C locale's decimal point).
+std::from_chars_result parseFloating(const char* first, const char* last, double& value);
 
-// The shortest digits that read back as the same value, as the standard's
-// plain to_chars writes them.
-std::to_chars_result to_chars(char* first, char* last, float value);
-std::to_chars_result to_chars(char* first, char* last, double value);
-// The standard's general format: no leading '+', no hexadecimal, no
-// "infinity" or "nan" spelled with a sign prefix other than '-'.
-std::from_chars_result from_chars(const char* first, const char* last, double& value);
-std::from_chars_result from_chars(const char* first, const char* last, float& value);
+using std::from_chars;  // with KAGE_COMPAT_FLOAT_CHARCONV, the integer overloads
+#ifdef KAGE_COMPAT_FLOAT_CHARCONV
+inline std::from_chars_result from_chars(const char* first, const char* last, double& value) {
+  return parseFloating(first, last, value);
+}
 #endif
 
 }  // namespace kage::compat
