@@ -64,6 +64,12 @@ const component = (object, type) => {
 // sound start.
 async function openGame(context, url, query) {
   const page = await context.newPage();
+  // Mouse presses the browser makes up from touches would press the game's
+  // buttons a second time; the page must stop them.
+  await page.addInitScript(() => {
+    window.mousePresses = 0;
+    document.addEventListener('mousedown', () => { window.mousePresses++; }, true);
+  });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
@@ -181,6 +187,9 @@ async function main() {
     } catch (e) { /* reported below */ }
     check(airborne !== null, 'a tap on the jump control lifts the ninja',
       airborne ? `from y ${groundY.toFixed(2)} to ${airborne.position[1].toFixed(2)}` : 'it stayed on the ground');
+
+    const presses = await page.evaluate(() => window.mousePresses);
+    check(presses === 0, 'touches are not doubled into mouse presses', `${presses} mouse presses after two taps`);
 
     // 3. What the run saves is there at the next load. The ninja runs into
     // the first obstacle on this seed; its death saves the record and the
