@@ -191,18 +191,31 @@ async function main() {
     const presses = await page.evaluate(() => window.mousePresses);
     check(presses === 0, 'touches are not doubled into mouse presses', `${presses} mouse presses after two taps`);
 
-    // 3. What the run saves is there at the next load. The ninja runs into
-    // the first obstacle on this seed; its death saves the record and the
-    // coins. The page is closed as soon as the save shows in the data
-    // folder: a save must survive the tab going at once.
+    // 3. The ninja runs into the first obstacle on this seed; its death
+    // saves the record and the coins, and the death screen's Restart,
+    // tapped, starts the run again. What the run saved is there at the next
+    // load: the page is closed as soon as the restarted run shows, since a
+    // save must survive the tab going at once.
     const saved = await waitFor(page, 'the run\'s record saved', (s) => (s.files && s.files['recorde'] ? s.files : null));
     // The stored form starts with a byte-order mark.
-    const record = JSON.parse(saved['recorde'].replace(/^\uFEFF/, ''));
+    const value = (name) => JSON.parse(saved[name].replace(/^\uFEFF/, ''));
+    const record = value('recorde');
+    const coins = saved['Moedas'] ? value('Moedas') : 0;
+    const death = await waitFor(page, 'the death screen', (s) =>
+      s.objects.find((o) => o.name === 'Restart' && o.path.includes('MyMenuDeath') && o.shown) || null);
+    const [bx, by, bw, bh] = component(death, 'Widget').rect;
+    await page.touchscreen.tap(...toPage([bx + bw / 2, by + bh / 2], PHONE.viewport));
+    const loads = () => first.log.filter((l) => l === '[info] Scene "game" loaded').length;
+    const deadline = Date.now() + STEP_TIMEOUT;
+    while (loads() < 2 && Date.now() < deadline) await page.waitForTimeout(50);
+    check(loads() === 2, 'a tap on Restart starts the run again');
     await page.close();
     const second = await openGame(context, url, `?scene=game&seed=${SEED}`);
     const manager = component(find(await snapshot(second.page), 'GameManager'), 'gameManager');
-    check(record > 0 && manager && manager.DistanciaRecorde === record, 'a saved key written in one load is read in the next',
+    check(record > 0 && manager && manager.DistanciaRecorde === record, 'the record saved in one load is read in the next',
       `saved ${record}, read ${manager ? manager.DistanciaRecorde : 'nothing'}`);
+    check(manager && manager.QuantidadeCoins === coins, 'so are the coins',
+      `saved ${coins}, read ${manager ? manager.QuantidadeCoins : 'nothing'}`);
     check(!second.log.some((l) => l.includes('no value saved under "recorde"')), 'the second load finds the record');
     await second.page.close();
   } finally {
