@@ -1,11 +1,14 @@
 // Kage's web build in headless Chromium, as a phone held sideways: the page
-// shows the first scene, a tap on the jump control lifts the ninja (and lets
-// the sound start), and what a run saves is there at the next page load.
+// shows the first scene; the sound waits for the first touch; a tap on the
+// jump control lifts the ninja; after the death, Restart by touch; what the
+// run saved is there at the next page load; the reachability check answers
+// through the browser's fetch.
 //   node tests/web/browser_test.mjs SITE_DIR
 // Chromium is KAGE_CHROMIUM, else the first chromium on PATH. Exits 0 when
 // every check passes, 1 when one fails, 77 when there is no Chromium.
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -39,6 +42,17 @@ function serve() {
     server.stdout.on('data', (chunk) => {
       const m = String(chunk).match(/listening on (http:\/\/\S+)/);
       if (m) done({ server, url: m[1] });
+    });
+  });
+}
+
+// A loopback port nothing listens on.
+function closedPort() {
+  return new Promise((done) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
     });
   });
 }
@@ -218,6 +232,21 @@ async function main() {
       `saved ${coins}, read ${manager ? manager.QuantidadeCoins : 'nothing'}`);
     check(!second.log.some((l) => l.includes('no value saved under "recorde"')), 'the second load finds the record');
     await second.page.close();
+
+    // 4. The reachability check goes through the browser's fetch: the
+    // menu's video button asks it, and the log says what it found.
+    const closed = `http://127.0.0.1:${await closedPort()}/`;
+    for (const [target, line] of [[url + 'manifest.webmanifest', '[info] Connected'], [closed, '[info] Not Connected']]) {
+      const menu = await openGame(context, url, `?scene=menu&reachability-url=${encodeURIComponent(target)}`);
+      const video = component(find(await snapshot(menu.page), 'Video'), 'Widget');
+      const [vx, vy, vw, vh] = video.rect;
+      const answered = menu.page.waitForEvent('console', {
+        predicate: (msg) => /^\[info\] (Not )?Connected$/.test(msg.text()), timeout: STEP_TIMEOUT }).catch(() => null);
+      await menu.page.touchscreen.tap(...toPage([vx + vw / 2, vy + vh / 2], PHONE.viewport));
+      const heard = await answered;
+      check(heard !== null && heard.text() === line, `the reachability check of ${target}`, heard ? heard.text() : 'no answer');
+      await menu.page.close();
+    }
   } finally {
     await browser.close();
     server.kill();
