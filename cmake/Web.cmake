@@ -1,6 +1,7 @@
 # The web build: the same sources compiled by emscripten, with the libraries
 # that scripts/web builds from Debian's source packages into KAGE_WEB_PREFIX.
-# OpenAL, IndexedDB files and fetch are emscripten's own.
+# OpenAL and IndexedDB files are emscripten's own; HTTP is the browser's
+# fetch (services/HttpWeb.cpp).
 
 set(KAGE_WEB_PREFIX "" CACHE PATH "Where scripts/web installed SDL2, SDL2_image, SDL2_ttf, FreeType and Box2D")
 if(NOT KAGE_WEB_PREFIX OR NOT EXISTS "${KAGE_WEB_PREFIX}/lib/libSDL2.a")
@@ -61,11 +62,9 @@ function(kage_web_site target)
     -lidbfs.js -lopenal
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
-    -sFETCH=1
     -sMINIFY_HTML=0
     "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']")
-  file(GLOB all_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*/* ${CMAKE_SOURCE_DIR}/assets/*/*/*
-       ${CMAKE_SOURCE_DIR}/assets/*)
+  file(GLOB_RECURSE all_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${web}/shell.html ${web}/pre.js ${all_assets})
   file(GLOB page_files CONFIGURE_DEPENDS ${web}/*.svg ${web}/*.png ${web}/*.webmanifest)
