@@ -710,7 +710,7 @@ TEST(HeadlessDump, FilesAreTextOrBase64BySubPath) {
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files[kRecordKey], "\xEF\xBB\xBF" "40");
   EXPECT_EQ(files["leaderboard/best.json"], "{\"score\":40}");
-  EXPECT_EQ(files["raw"], Json({{"base64", "iVBORw0KGgo="}}));
+  EXPECT_EQ(files["raw"], decltype(files)({{"base64", "iVBORw0KGgo="}}));
   EXPECT_EQ(filesSnapshot(tmp / "missing"), Json::object());
 }
 

@@ -5,9 +5,11 @@
 #include <limits>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <string_view>
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
@@ -124,6 +126,7 @@ std::vector<ScriptStep> parseScript(const Json& script) {
                       describeJson(script));
   std::vector<ScriptStep> steps;
   steps.reserve(script.size());
+  std::unordered_map<std::string, int> labels;  // each dump label, by the step that took it
   for (std::size_t i = 0; i < script.size(); ++i) {
     ScriptStep step;
     try {
@@ -132,24 +135,23 @@ std::vector<ScriptStep> parseScript(const Json& script) {
       // A value read past its checks is a bad step all the same.
       throw ScriptError("step " + std::to_string(i + 1) + ": " + e.what());
     }
-    if (step.action == Action::Dump)
-      for (auto& earlier : steps)
-        if (earlier.action == Action::Dump && earlier.target == step.target)
-          throw ScriptError("step " + std::to_string(step.number) + ": the label \"" + step.target +
-                            "\" is already used by step " + std::to_string(earlier.number));
+    if (step.action == Action::Dump) {
+      auto [earlier, fresh] = labels.emplace(step.target, step.number);
+      if (!fresh)
+        throw ScriptError("step " + std::to_string(step.number) + ": the label \"" + quoteText(step.target) +
+                          "\" is already used by step " + std::to_string(earlier->second));
+    }
     steps.push_back(std::move(step));
   }
   return steps;
 }
 
 std::vector<ScriptStep> readScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError(file.string() + ": no such file");
   Json j;
   try {
-    j = Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw ScriptError(file.string() + ": not valid JSON: " + e.what());
+    j = readJsonData(file);
+  } catch (const DataError& e) {
+    throw ScriptError(e.what());
   }
   try {
     return parseScript(j);
