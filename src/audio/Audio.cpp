@@ -14,6 +14,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Fields.h"
 #include "core/View.h"
 #include "core/Log.h"
@@ -103,23 +104,26 @@ std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
 }
 
 std::vector<std::int16_t> loadSamples(std::string_view name, const std::filesystem::path& assets) {
-  if (!plainName(name)) throw ClipError("\"" + std::string(name) + "\" is not a sound clip name");
+  if (!plainName(name)) throw ClipError("\"" + quoteText(name) + "\" is not a sound clip name");
   std::filesystem::path dir = assets / "sounds";
   std::filesystem::path params = dir / (std::string(name) + ".json");
   std::filesystem::path wav = dir / (std::string(name) + ".wav");
-  if (std::filesystem::exists(params)) {
-    std::ifstream in(params, std::ios::binary);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) throw ClipError(params.string() + ": not valid JSON");
+  if (pathExists(params)) {
+    nlohmann::json j;
+    try {
+      j = readJsonData(params);
+    } catch (const DataError& e) {
+      throw ClipError(e.what());
+    }
     try {
       return Synth::render(j, Audio::kSampleRate);
     } catch (const SynthError& e) {
       throw ClipError(params.string() + ": " + e.what());
     }
   }
-  if (std::filesystem::exists(wav)) return readWav(wav);
-  throw ClipError("no sound clip \"" + std::string(name) + "\" (neither sounds/" + std::string(name) +
-                  ".json nor sounds/" + std::string(name) + ".wav in " + assets.string() + ")");
+  if (pathExists(wav)) return readWav(wav);
+  throw ClipError("no sound clip \"" + quoteText(name) + "\" (neither sounds/" + quoteText(name) +
+                  ".json nor sounds/" + quoteText(name) + ".wav in " + assets.string() + ")");
 }
 
 // The pool of one-shot voices, made on first use for the open output.
