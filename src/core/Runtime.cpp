@@ -24,6 +24,11 @@ Runtime* g_current = nullptr;
 // id alone says which object, and so which runtime, it is.
 std::atomic<ObjectId> g_nextId{1};
 
+std::uint64_t nextSerial() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
 bool safeAssetName(std::string_view name) {
@@ -61,7 +66,7 @@ Object* liveObject(ObjectId id) {
   return nullptr;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
   runtimes().push_back(this);
   g_current = this;
   simulation_ = Simulation::make(*this);
@@ -210,10 +215,16 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   std::vector<Object*> roots;
   for (auto& o : staged)
     if (!o->parent()) roots.push_back(o.get());
+  // What is left after the unload was kept across it; it joins the new
+  // scene after the scene's own objects (see keepAcrossLoads).
+  const auto carried = static_cast<std::ptrdiff_t>(objects_.size());
+  const auto carriedWaiting = static_cast<std::ptrdiff_t>(awaitingFirstFrame_.size());
   commit(std::move(staged));
+  std::rotate(objects_.begin(), objects_.begin() + carried, objects_.end());
   for (Object* r : roots) markBuilt(*r);
   // Every creation step of the scene runs before any first-frame step.
   for (Object* r : roots) runCreation(*r);
+  std::rotate(awaitingFirstFrame_.begin(), awaitingFirstFrame_.begin() + carriedWaiting, awaitingFirstFrame_.end());
   return true;
 }
 
@@ -426,6 +437,7 @@ void Runtime::frame(double realSeconds) {
   double unscaled = std::clamp(realSeconds, 0.0, Time::kMaxFrame);
   time_.frame_ += 1;
   time_.unscaled_ = unscaled;
+  time_.unscaledNow_ += unscaled;
   time_.delta_ = unscaled * time_.scale_;
   time_.now_ += time_.delta_;
   Log::setFrame(time_.frame_);
@@ -438,6 +450,7 @@ void Runtime::frame(double realSeconds) {
       for (auto& c : o->components())
         if (auto* control = dynamic_cast<OnScreenControl*>(c.get())) controls_.push_back(control);
   input_.beginFrame(controls_);
+  runHooks(Phase::Latched);
 
   // 2. first frames
   runFirstFrames();

@@ -7,7 +7,9 @@
 //
 // One frame, in this order (the only place where the order is decided):
 //
-//   1. input: the window or the script feeds keys and controls; they latch
+//   1. input: the window or the script feeds keys and controls; they latch,
+//      and what reads the latched keys before any component (the widgets'
+//      keyboard focus) runs
 //   2. first-frame steps of the components created before this frame
 //   3. fixed steps, one per 0.02 s of game time owed: every onFixedStep,
 //      one physics step, then the trigger contacts, delivered to both sides
@@ -21,6 +23,7 @@
 // children) and, on one object, in the order of its components.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -70,6 +73,10 @@ class Runtime {
   static Runtime& current();
   static Runtime* currentOrNull();
 
+  // A number that no other runtime of this process has had: what a
+  // process-wide service keys its state for one game on.
+  std::uint64_t serial() const { return serial_; }
+
   Time& time() { return time_; }
   Input& input() { return input_; }
   // The physics world of the scene (physics/Physics.h, which defines this).
@@ -107,6 +114,10 @@ class Runtime {
   // end of the frame in which `delaySeconds` of game time have passed.
   void remove(Object& object, double delaySeconds = 0);
   // Keeps an object (a top-level one) and its children across scene loads.
+  // A kept object joins each new scene after the scene's own objects: its
+  // hooks run, and it draws, after theirs, and a first frame it still owes
+  // comes after the first frames of the new scene (which set themselves up
+  // there, as the kept object may read).
   void keepAcrossLoads(Object& object);
 
   // Lookups; all of them see shown objects only.
@@ -131,7 +142,9 @@ class Runtime {
   // ---- Frames -----------------------------------------------------------
   // Runs one frame that lasted `realSeconds` of real time.
   void frame(double realSeconds = Time::kDefaultFrame);
-  enum class Phase { Input, Render };
+  // Input: before the input latches (feeding); Latched: right after it
+  // (reading the frame's keys ahead of the components); Render.
+  enum class Phase { Input, Latched, Render };
   using PhaseHook = std::function<void()>;
   // Lets the window, the script or a test act at a phase of every frame.
   void onPhase(Phase phase, PhaseHook hook);
@@ -185,6 +198,7 @@ class Runtime {
   void readLayers();
 
   Options options_;
+  std::uint64_t serial_;
   Time time_;
   Input input_;
   std::unique_ptr<Simulation> simulation_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/Animator.h"
 #include "core/Fields.h"
 #include "ui/Widget.h"
 
@@ -42,7 +43,15 @@ void Image::describe(Fields<Image>& f) {
 
 Rect Image::filledRect(Rect rect) const { return cut(rect, fillAmount(), fillOrigin); }
 
-void Image::drawUi(Renderer& r) { drawImage(r, sprite, widgetRect(object()), color_, fillAmount(), fillOrigin); }
+const std::string& Image::shownSprite() const {
+  if (const Animator* a = object().get<Animator>()) {
+    const std::string& frame = a->currentFrame();
+    if (!frame.empty()) return frame;
+  }
+  return sprite;
+}
+
+void Image::drawUi(Renderer& r) { drawImage(r, shownSprite(), widgetRect(object()), color_, fillAmount(), fillOrigin); }
 
 void drawImage(Renderer& r, std::string_view sprite, Rect rect, Color tint, float fill, FillOrigin origin) {
   fill = Fraction::clamp(fill);
