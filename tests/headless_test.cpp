@@ -325,7 +325,7 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"missing script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "x.json").string()}),
        "x.json: no such file"},
       {"malformed script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "malformed.json").string()}),
-       "malformed.json: not valid JSON"},
+       "malformed.json: malformed JSON at byte"},
       {"unknown step", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-step.json").string()}),
        "unknown-step.json: step 2: unknown key \"jump\""},
       {"unknown key", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-key.json").string()}),
