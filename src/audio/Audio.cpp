@@ -408,8 +408,8 @@ void Audio::record(const AudioClip& clip, const Object* object, float volume) {
 
 void AudioSource::describe(Fields<AudioSource>& f) {
   f.field("clip", &AudioSource::clip_)
-      .field("volume", &AudioSource::volume_)
-      .field("pitch", &AudioSource::pitch_)
+      .field("volume", &AudioSource::volume_, fit::kFactor)
+      .field("pitch", &AudioSource::pitch_, fit::kFactor)
       .field("loop", &AudioSource::loop_)
       .field("playOnAwake", &AudioSource::playOnAwake_)
       .state("isPlaying", [](const AudioSource& s) -> Json { return s.isPlaying(); })

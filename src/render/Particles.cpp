@@ -40,8 +40,8 @@ void ParticleBurst::describe(Fields<ParticleBurst>& f) {
   f.field("count", &ParticleBurst::count)
       .field("speed", &ParticleBurst::speed, fit::kSpeed)
       .field("speedVariation", &ParticleBurst::speedVariation, fit::kSpeed)
-      .field("direction", &ParticleBurst::direction)
-      .field("spread", &ParticleBurst::spread)
+      .field("direction", &ParticleBurst::direction, fit::kAngle)
+      .field("spread", &ParticleBurst::spread, fit::kAngle)
       .field("gravity", &ParticleBurst::gravity, fit::kGravity)
       .field("lifetime", &ParticleBurst::lifetime, fit::kDuration)
       .field("color", &ParticleBurst::color)
@@ -49,7 +49,7 @@ void ParticleBurst::describe(Fields<ParticleBurst>& f) {
       .field("size", &ParticleBurst::size, fit::kSize)
       .field("shape", &ParticleBurst::shape, {{"square", ParticleShape::Square}, {"circle", ParticleShape::Circle}})
       .field("sortingOrder", &ParticleBurst::sortingOrder)
-      .field("removeAfter", &ParticleBurst::removeAfter)
+      .field("removeAfter", &ParticleBurst::removeAfter, fit::kDuration)
       .state("alive", [](const ParticleBurst& p) { return Json(p.alive()); })
       .operation("Emit", &ParticleBurst::emit);
 }

@@ -40,12 +40,12 @@ Lookahead::Inputs jumpAfter(int delay, int holdFrames, bool fromCrouch) {
 }  // namespace
 
 void Autoplay::describe(Fields<Autoplay>& f) {
-  f.field("lookAheadSeconds", &Autoplay::lookAheadSeconds)
-      .field("lookAheadExtra", &Autoplay::lookAheadExtra)
-      .field("clearance", &Autoplay::clearance)
-      .field("landingRunSeconds", &Autoplay::landingRunSeconds)
+  f.field("lookAheadSeconds", &Autoplay::lookAheadSeconds, fit::kDuration)
+      .field("lookAheadExtra", &Autoplay::lookAheadExtra, fit::kDuration)
+      .field("clearance", &Autoplay::clearance, fit::kPosition)
+      .field("landingRunSeconds", &Autoplay::landingRunSeconds, fit::kDuration)
       .field("throwDistance", &Autoplay::throwDistance, fit::kPosition)
-      .field("aimTolerance", &Autoplay::aimTolerance)
+      .field("aimTolerance", &Autoplay::aimTolerance, fit::kPosition)
       .field("barrelReserve", &Autoplay::barrelReserve)
       .field("crouchState", &Autoplay::crouchState)
       .state("action", &Autoplay::action)
