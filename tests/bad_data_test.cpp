@@ -168,6 +168,16 @@ TEST(BadData, AtStartEachFaultStopsWithOneLineAndCodeTwo) {
          return headless(t, (t / "clip.json").string());
        },
        {"clip.json: object \"Speaker\": component \"AudioSource\": field \"clip\""}},
+      {"a sound clip file that is a FIFO",
+       [](auto& t) {
+         fs::create_directories(t / "assets/sounds");
+         EXPECT_EQ(::mkfifo((t / "assets/sounds/Hum.json").c_str(), 0644), 0);
+         writeFile(t / "hum.json", "{\"objects\": [{\"name\": \"Speaker\", \"components\": [{\"type\": \"AudioSource\", "
+                                   "\"clip\": \"Hum\"}]}]}");
+         return std::vector<std::string>{"--headless", "--frames", "1", "--data-dir", (t / "data").string(), "--assets",
+                                         (t / "assets").string(), "--scene-file", (t / "hum.json").string()};
+       },
+       {"Hum.json: is not a regular file"}},
       {"a --scene name longer than a file name",
        [](auto& t) {
          return std::vector<std::string>{"--headless", "--frames", "1", "--data-dir", (t / "data").string(),

@@ -27,6 +27,8 @@ namespace {
 // One-shots (on sources and free-standing) share this many OpenAL sources;
 // when all are busy the oldest sound gives way.
 constexpr int kOneShotVoices = 32;
+// A WAV clip larger than this is not one of ours.
+constexpr std::size_t kMaxWavBytes = std::size_t{64} << 20;
 // How far in front of the scene the listener stands, in world units. It
 // sets how strongly playAt pans: a sound ten units to the side of the camera
 // (a little past the edge of the screen) comes from 45° off centre.
@@ -80,8 +82,16 @@ std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &length))
-    throw ClipError(file.string() + ": " + SDL_GetError());
+  // Read through our own reader: a FIFO or a device under the name is
+  // refused rather than waited on.
+  std::string wav;
+  try {
+    wav = readRegularFile(file, kMaxWavBytes).value_or(std::string());
+  } catch (const DataError& e) {
+    throw ClipError(file.string() + ": " + e.what());
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) throw ClipError(file.string() + ": " + SDL_GetError());
   SDL_AudioCVT cvt;
   int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Audio::kSampleRate);
   if (built < 0) {

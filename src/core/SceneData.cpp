@@ -58,7 +58,7 @@ SceneBuilder::~SceneBuilder() = default;
 std::vector<std::unique_ptr<Object>> SceneBuilder::take() { return std::move(staged_); }
 
 std::string SceneBuilder::where(const Scope& scope, const Object& object) const {
-  return scope.file.string() + ": object \"" + object.path() + "\"";
+  return scope.file.string() + ": object \"" + quoteText(object.path()) + "\"";
 }
 
 void SceneBuilder::buildScene(const json& objects, const std::filesystem::path& file) {
@@ -113,7 +113,7 @@ void placeFrom(Object& o, const json& spec, const std::filesystem::path& file) {
       if constexpr (!std::is_same_v<decltype(value), std::string> && !std::is_same_v<decltype(value), bool>)
         if (range) checkRange(value, *range);
     } catch (const FieldError& e) {
-      throw SceneDataError(file.string() + ": object \"" + o.path() + "\": field \"" + key + "\": " + e.what());
+      throw SceneDataError(file.string() + ": object \"" + quoteText(o.path()) + "\": field \"" + key + "\": " + e.what());
     }
     set(value);
   };
