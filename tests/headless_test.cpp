@@ -428,7 +428,7 @@ TEST(HeadlessRun, HelpListsEveryOption) {
   EXPECT_EQ(r.code, 0);
   for (const char* option : {"--headless", "--scene", "--scene-file", "--frames", "--seconds", "--dt", "--seed",
                              "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen",
-                             "--reachability-url", "--ads"})
+                             "--reachability-url", "--ads", "--verbose"})
     EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
     Menus, SceneMapTest,
     ::testing::Values(
         MapCase{"SplashToMenu", "splash", {"wait 2.5"}, "menu"},
-        MapCase{"MenuPlayToTheTutorialSceneName", "menu", {"Canvas Geral/Play", "wait 1.6"}, "game"},
+        MapCase{"MenuPlayToTheTutorialSceneName", "menu", {"Canvas Geral/Play", "wait 1.6"}, "tutorial"},
         MapCase{"MenuOptions", "menu", {"Canvas Geral/Options"}, "options"},
         MapCase{"MenuShop", "menu", {"Canvas Geral/Shop"}, "shop"},
         MapCase{"MenuVideoFinishedReloadsTheMenu", "menu", {"video finished"}, "menu"},
@@ -567,6 +567,7 @@ TEST_F(MenusTest, ADeathRecordsItsScoreInTheGameServicesWhereverTheRunStarted) {
 // closed.
 TEST_F(MenusTest, TheWholeRoadWithTheKeyboardAlone) {
   SaveStore::saveInt("Moedas", 300);
+  SaveStore::saveBool("TutorialFinished", true);  // a player back after the tutorial: play leads to the game
   startNamed(assets_, "splash");
   enableKeyboardFocus(*rt_);
   auto tap = [&](Key key) {

@@ -90,6 +90,10 @@ const std::vector<Option>& options() {
        "the ninja plays itself through the player's controls (jumps,\n"
        "                       crouches and throws by looking ahead)",
        [](CommandLine& c, auto&) { c.autoplay = true; }},
+      {"--verbose", nullptr, Mode::Any,
+       "also print the log's debug lines (what components report every\n"
+       "                       frame, such as the tutorial's step counter)",
+       [](CommandLine& c, auto&) { c.verbose = true; }},
       {"--reachability-url", "URL", Mode::Any,
        "the page fetched to check the network before a rewarded video\n"
        "                       (default: " + std::string(Http::kDefaultReachabilityUrl) + ")",
@@ -274,6 +278,7 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   // What a crash in the middle of a save left behind.
   SaveStore::sweepTemporaries();
 
+  Log::setEchoLevel(line.verbose ? LogLevel::Debug : LogLevel::Info);
   if (line.seed) Random::seed(*line.seed);
   Http::setReachabilityUrl(line.reachabilityUrl);
   RewardedVideo::setMode(line.ads);
@@ -315,7 +320,8 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
 
   const auto& lines = Log::lines();
   for (std::size_t i = firstLine; i < lines.size(); ++i)
-    std::fprintf(stderr, "[%s] %s\n", toString(lines[i].level), lines[i].text.c_str());
+    if (Log::echoes(lines[i].level))
+      std::fprintf(stderr, "[%s] %s\n", toString(lines[i].level), lines[i].text.c_str());
   Log::setEcho(true);
   return runtime;
 }

@@ -5,7 +5,7 @@
 // The command line of `kage`: what it asks for, read into one plain struct.
 //
 //   kage [--scene NAME | --scene-file PATH] [--seed N] [--data-dir DIR]
-//        [--assets DIR] [--autoplay] [--reachability-url URL]
+//        [--assets DIR] [--autoplay] [--verbose] [--reachability-url URL]
 //        [--ads finished|skipped|failed|unready] [--fullscreen]
 //   kage --headless (--frames N | --seconds S) [--dt S] [--script FILE]
 //        [--dump FILE] [--screenshot FILE] [--clock DATETIME] + the above
@@ -56,6 +56,7 @@ struct CommandLine {
   std::filesystem::path dataDir;  // empty: the save store's default directory
   std::filesystem::path assets;   // empty: the source tree's assets/
   bool autoplay = false;          // the ninja plays itself
+  bool verbose = false;           // the log's debug lines go to stderr too
   std::string reachabilityUrl;    // empty: Http::kDefaultReachabilityUrl
   RewardedVideo::Mode ads = RewardedVideo::Mode::StandIn;  // forced video outcomes
 

@@ -554,15 +554,16 @@ void Runtime::runFrameHooks() {
 void Runtime::runRoutines() {
   std::size_t count = routines_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    auto& r = routines_[i];
-    if (r.startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
-    Object* owner = objectById(r.owner);
+    // By index, not by reference: a routine that starts another one grows
+    // the list while it runs.
+    if (routines_[i].startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
+    Object* owner = objectById(routines_[i].owner);
     if (!owner || !owner->active()) continue;
     try {
-      r.routine.step(time_.delta_);
+      routines_[i].routine.step(time_.delta_);
     } catch (const std::exception& e) {
       Log::error("A routine of \"" + owner->path() + "\" failed: " + e.what());
-      r.routine = Routine();
+      routines_[i].routine = Routine();
     }
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r.routine.done(); }),

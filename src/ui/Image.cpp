@@ -7,6 +7,7 @@
 
 #include "animation/Animator.h"
 #include "core/Fields.h"
+#include "core/Input.h"
 #include "ui/Widget.h"
 
 namespace kage {
@@ -51,7 +52,12 @@ const std::string& Image::shownSprite() const {
   return sprite;
 }
 
-void Image::drawUi(Renderer& r) { drawImage(r, shownSprite(), widgetRect(object()), color_, fillAmount(), fillOrigin); }
+void Image::drawUi(Renderer& r) {
+  Color tint = color_;
+  if (const auto* control = object().get<OnScreenControl>(); control && !control->live())
+    tint.a *= OnScreenControl::kDeadAlpha;
+  drawImage(r, shownSprite(), widgetRect(object()), tint, fillAmount(), fillOrigin);
+}
 
 void drawImage(Renderer& r, std::string_view sprite, Rect rect, Color tint, float fill, FillOrigin origin) {
   fill = Fraction::clamp(fill);

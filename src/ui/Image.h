@@ -15,7 +15,8 @@
 //
 // A timer bar is an image whose fill amount drains: at 0.5 the left half of
 // its rect shows (the right half with "fillOrigin": "right"), and the sprite
-// is cut, not squeezed. Images do not take the pointer: an icon on a button
+// is cut, not squeezed. On the object of an on-screen control that drives
+// nothing (renamed "", Input.h) it draws faded. Images do not take the pointer: an icon on a button
 // leaves its presses to the button.
 #pragma once
 
