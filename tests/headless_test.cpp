@@ -733,7 +733,7 @@ TEST(HeadlessDump, FilesAreTextOrBase64BySubPath) {
   EXPECT_EQ(files[kRecordKey], "\xEF\xBB\xBF" "40");
   EXPECT_EQ(files["leaderboard/best.json"], "{\"score\":40}");
   EXPECT_EQ(files["raw"], decltype(files)({{"base64", "iVBORw0KGgo="}}));
-  EXPECT_EQ(filesSnapshot(tmp / "missing"), Json::object());
+  EXPECT_EQ(filesSnapshot(tmp / "missing"), decltype(filesSnapshot(tmp.path()))::object());
 }
 
 TEST_F(HeadlessPlay, ObjectsShowTheirPlaceStateAndFields) {
