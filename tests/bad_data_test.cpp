@@ -267,7 +267,7 @@ TEST(BadData, BadSavedDataReadsAsTheDefaultWithAnErrorLine) {
        [&](auto& d) { writeFile(d / coins, std::string(300, '[') + std::string(300, ']')); },
        "nested deeper than 256"},
       {"a value followed by a NUL and junk",
-       [&](auto& d) { writeFile(d / coins, std::string("\xEF\xBB\xBF" "12\0junk", 12)); }, "a NUL byte"},
+       [&](auto& d) { writeFile(d / coins, std::string("\xEF\xBB\xBF" "12\0junk", 10)); }, "a NUL byte"},
       {"a value followed by junk", [&](auto& d) { writeFile(d / coins, "12 13"); }, "could not read \"Moedas\""},
       {"a FIFO", [&](auto& d) { ASSERT_EQ(::mkfifo((d / coins).c_str(), 0644), 0); }, "is not a regular file"},
       {"a link to /dev/zero", [&](auto& d) { fs::create_symlink("/dev/zero", d / coins); }, "is not a regular file"},
