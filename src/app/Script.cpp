@@ -84,7 +84,7 @@ ScriptStep parseStep(const Json& j, int number) {
       const ActionKey* found = nullptr;
       for (auto& a : kActions)
         if (key == a.name) found = &a;
-      if (!found) throw fail("unknown key \"" + key + "\" (a step has \"frame\" or \"time\" and one of " + allActionNames() + ")");
+      if (!found) throw fail("unknown key \"" + quoteText(key) + "\" (a step has \"frame\" or \"time\" and one of " + allActionNames() + ")");
       if (actionKey) throw fail("one action per step, got \"" + std::string(actionKey) + "\" and \"" + key + "\"");
       actionKey = found->name;
       step.action = found->action;
@@ -99,7 +99,7 @@ ScriptStep parseStep(const Json& j, int number) {
 
   if (step.action == Action::KeyDown || step.action == Action::KeyUp) {
     auto key = keyNamed(step.target);
-    if (!key) throw fail("unknown key \"" + step.target + "\" (keys: " + allKeyNames() + ")");
+    if (!key) throw fail("unknown key \"" + quoteText(step.target) + "\" (keys: " + allKeyNames() + ")");
     step.key = *key;
   }
   if (step.action == Action::Dump && step.target == kEndLabel)
@@ -117,7 +117,7 @@ const char* actionName(Action action) {
 
 std::string ScriptStep::describe() const {
   std::string when = frame ? "frame " + std::to_string(*frame) : "time " + formatSeconds(time.value_or(0));
-  return "step " + std::to_string(number) + " (" + when + ", " + actionName(action) + " \"" + target + "\")";
+  return "step " + std::to_string(number) + " (" + when + ", " + actionName(action) + " \"" + quoteText(target) + "\")";
 }
 
 std::vector<ScriptStep> parseScript(const Json& script) {

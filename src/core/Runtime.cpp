@@ -159,7 +159,7 @@ void Runtime::loadScene(int buildIndex) {
 
 bool Runtime::loadSceneNow(std::string_view name) {
   if (!safeAssetName(name)) {
-    lastError_ = "\"" + std::string(name) + "\" is not a scene name";
+    lastError_ = "\"" + quoteText(name) + "\" is not a scene name";
     Log::error(lastError_);
     return false;
   }
