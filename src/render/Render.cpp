@@ -340,7 +340,8 @@ void renderFrame(Runtime& runtime, Renderer& r) {
   SDL_RenderClear(r.sdl());
 
   const Camera* camera = Camera::main(runtime);
-  const WorldView view = mainView(runtime);
+  WorldView view = mainView(runtime);
+  if (camera) view.centre = view.centre + camera->drawOffset;
   // Nothing, world or interface, spills into the letterbox bars.
   r.pushClip({0, 0, Canvas::kWidth, Canvas::kHeight});
   if (camera) r.fillRect({0, 0, Canvas::kWidth, Canvas::kHeight}, camera->background);
