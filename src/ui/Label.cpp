@@ -48,6 +48,11 @@ void Label::drawUi(Renderer& r) {
   x = (std::round(offset.x + x * scale) - offset.x) / scale;
   y = (std::round(offset.y + y * scale) - offset.y) / scale;
   drawn_ = Rect{x, y, w, h};
+  if (popScale != 1 && popScale > 0) {
+    const Vec2 c = drawn_.centre();
+    r.drawTexture(texture, {c.x - w * popScale / 2, c.y - h * popScale / 2, w * popScale, h * popScale}, color_);
+    return;
+  }
   r.drawTexture(texture, drawn_, color_);
 }
 
