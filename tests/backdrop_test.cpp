@@ -14,6 +14,7 @@
 #include "render/Camera.h"
 #include "render/Parallax.h"
 #include "render/SettingBlend.h"
+#include "ui/Reveal.h"
 #include "render/Sprite.h"
 
 namespace kage {
@@ -167,6 +168,43 @@ TEST_F(BackdropTest, TheHitStopGivesBackOnlyTheTimeScaleItTook) {
   rt_->time().setScale(0);
   frames(10);
   EXPECT_EQ(rt_->time().scale(), 0) << "the pause stays";
+}
+
+}  // namespace
+}  // namespace kage
+
+namespace kage {
+namespace {
+
+// The death screen is shown in the frame of the death, as the run's rules
+// have it, but draws nothing for half a second, then fades in; the shared
+// backdrop fades with it, and shows at once behind the pause menu.
+TEST_F(BackdropTest, TheDeathScreenIsShownAtOnceAndDrawnHalfASecondLater) {
+  Random::seed(3);
+  startNamed(kGameAssets, "game");
+  Object* death = rt_->findPath("Canvas/MyMenuDeath");
+  Object* dim = rt_->findPath("Canvas/FundoMenus");
+  ASSERT_TRUE(death && dim);
+  const RevealDelay* screen = death->get<RevealDelay>();
+  const RevealDelay* backdrop = dim->get<RevealDelay>();
+  ASSERT_TRUE(screen && backdrop);
+  frames(1);
+  EXPECT_EQ(backdrop->opacity(), 1) << "behind the pause menu the backdrop shows at once";
+
+  for (int i = 0; i < 60 * 20 && playerObject(); ++i) frames(1);
+  ASSERT_EQ(playerObject(), nullptr) << "the ninja met nothing in 20 s";
+  EXPECT_TRUE(death->active());
+  EXPECT_TRUE(dim->active());
+  EXPECT_EQ(screen->opacity(), 0);
+  EXPECT_EQ(backdrop->opacity(), 0);
+  frames(25);  // 0.42 s
+  EXPECT_EQ(screen->opacity(), 0);
+  frames(15);  // 0.67 s
+  EXPECT_GT(screen->opacity(), 0);
+  EXPECT_LT(screen->opacity(), 1);
+  EXPECT_EQ(backdrop->opacity(), screen->opacity());
+  frames(15);  // 0.92 s
+  EXPECT_EQ(screen->opacity(), 1);
 }
 
 }  // namespace
