@@ -23,6 +23,10 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Frames that cover the resume countdown (ResumeCountdown: 3 figures of
+// 0.6 real seconds), and some.
+constexpr int kCountdownFrames = 150;
+
 class DesktopKeysTest : public GameTest {
  protected:
   Runtime& load(const char* scene) {
@@ -71,8 +75,9 @@ TEST_F(DesktopKeysTest, EscapePAndStartPauseAndResumeTheRun) {
     frames(10);
     EXPECT_EQ(rt_->time().now(), frozen);
     play(tap(c.action, c.name), 5);
-    EXPECT_FALSE(paused());
-    EXPECT_EQ(rt_->time().scale(), 1);
+    EXPECT_FALSE(paused()) << "the pause menu goes at once";
+    frames(kCountdownFrames);
+    EXPECT_EQ(rt_->time().scale(), 1) << "the run goes on after its count";
     EXPECT_FALSE(shown("Canvas/FundoMenus"));
   }
 }
@@ -98,6 +103,7 @@ TEST_F(DesktopKeysTest, ThePadMovesTheFocusAndPressesOnThePauseMenu) {
   EXPECT_EQ(ring(), "Canvas/Pause Menu/Continue");
   play(tap("pad", "A"), 3);
   EXPECT_FALSE(paused()) << "A pressed Continue";
+  frames(kCountdownFrames);
   EXPECT_EQ(rt_->time().scale(), 1);
   EXPECT_EQ(ring(), "") << "the run has no button the ring can take";
 
@@ -149,8 +155,10 @@ TEST_F(DesktopKeysTest, LosingTheWindowsFocusPausesARunningGameOnly) {
 
   load("game");
   ASSERT_TRUE(dieOnTheCourse());
+  const float scale = rt_->time().scale();  // the death's hit-stop may still hold it back
   play(Json::array({{{"frame", 1}, {"window", "focusLost"}}}), 3);
-  EXPECT_EQ(rt_->time().scale(), 1) << "the death screen does not pause";
+  EXPECT_GT(rt_->time().scale(), 0) << "the death screen does not pause";
+  EXPECT_GE(rt_->time().scale(), scale);
   EXPECT_FALSE(shown("Canvas/Pause Menu"));
 }
 

@@ -300,8 +300,8 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"missing value", headless({"--scene-file", scene, "--frames"}), "--frames needs a value N"},
       {"bad number", headless({"--scene-file", scene, "--frames", "ten"}), "--frames: expected a whole number"},
       {"zero dt", headless({"--scene-file", scene, "--frames", "1", "--dt", "0"}), "--dt: expected"},
-      {"bad screen size", headless({"--scene-file", scene, "--frames", "1", "--screen", "1280by720"}),
-       "--screen: expected WIDTHxHEIGHT"},
+      {"bad screenshot size", headless({"--scene-file", scene, "--frames", "1", "--screenshot-size", "1280by720"}),
+       "--screenshot-size: expected a size such as"},
       {"dt beyond the clamp", headless({"--scene-file", scene, "--frames", "1", "--dt", "0.5"}), "at most 0.1"},
       {"bad seed", headless({"--scene-file", scene, "--frames", "1", "--seed", "-3"}), "--seed"},
       {"bad clock", headless({"--scene-file", scene, "--frames", "1", "--clock", "noon"}), "--clock"},
@@ -327,7 +327,7 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"missing script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "x.json").string()}),
        "x.json: no such file"},
       {"malformed script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "malformed.json").string()}),
-       "malformed.json: not valid JSON"},
+       "malformed.json: malformed JSON at byte"},
       {"unknown step", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-step.json").string()}),
        "unknown-step.json: step 2: unknown key \"jump\""},
       {"unknown key", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-key.json").string()}),
@@ -461,7 +461,7 @@ TEST(HeadlessRun, HelpListsEveryOption) {
   EXPECT_EQ(r.code, 0);
   for (const char* option : {"--headless", "--scene", "--scene-file", "--frames", "--seconds", "--dt", "--seed",
                              "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen",
-                             "--reachability-url", "--ads", "--verbose", "--screen"})
+                             "--reachability-url", "--ads", "--verbose", "--screenshot-size"})
     EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -767,8 +767,8 @@ TEST(HeadlessDump, FilesAreTextOrBase64BySubPath) {
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files[kRecordKey], "\xEF\xBB\xBF" "40");
   EXPECT_EQ(files["leaderboard/best.json"], "{\"score\":40}");
-  EXPECT_EQ(files["raw"], Json({{"base64", "iVBORw0KGgo="}}));
-  EXPECT_EQ(filesSnapshot(tmp / "missing"), Json::object());
+  EXPECT_EQ(files["raw"], decltype(files)({{"base64", "iVBORw0KGgo="}}));
+  EXPECT_EQ(filesSnapshot(tmp / "missing"), decltype(filesSnapshot(tmp.path()))::object());
 }
 
 TEST_F(HeadlessPlay, ObjectsShowTheirPlaceStateAndFields) {

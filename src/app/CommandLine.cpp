@@ -23,10 +23,9 @@ namespace {
 
 // --dt above the runtime's longest frame would be clamped without a word.
 constexpr double kMaxDt = Time::kMaxFrame;
-// The largest screenshot side, in pixels: an 8K screen.
-constexpr int kMaxScreen = 7680;
 // A frame count that could not be run in any reasonable time is a typo.
 constexpr long kMaxFrames = 100'000'000;
+constexpr int kMaxScreenshotSide = 8192;
 
 enum class Mode { Any, Window, Headless };
 
@@ -141,18 +140,16 @@ const std::vector<Option>& options() {
        [](CommandLine& c, const std::string& v) { c.dump = parsePath("--dump", v); }},
       {"--screenshot", "FILE", Mode::Headless, "render the last frame to the PNG file FILE",
        [](CommandLine& c, const std::string& v) { c.screenshot = parsePath("--screenshot", v); }},
-      {"--screen", "WxH", Mode::Headless,
-       "the screenshots' size in pixels, default 1280x720; a wider shape\n"
-       "                       (2400x1080, a 20:9 phone) shows more of the world sideways",
+      {"--screenshot-size", "WxH", Mode::Headless, "the pixel size of screenshots (default 1280x720)",
        [](CommandLine& c, const std::string& v) {
          int w = 0, h = 0;
          char x = 0, rest = 0;
          if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
-             w > kMaxScreen || h > kMaxScreen)
-           throw CommandLineError("--screen: expected WIDTHxHEIGHT in pixels (16 to " + std::to_string(kMaxScreen) +
-                                  "), got \"" + v + "\"");
-         c.screenWidth = w;
-         c.screenHeight = h;
+             w > kMaxScreenshotSide || h > kMaxScreenshotSide)
+           throw CommandLineError("--screenshot-size: expected a size such as 1600x720, from 16 to " +
+                                  std::to_string(kMaxScreenshotSide) + " pixels a side, got \"" + v + "\"");
+         c.screenshotWidth = w;
+         c.screenshotHeight = h;
        }},
       {"--clock", "DATETIME", Mode::Headless,
        "fix the wall clock at DATETIME (e.g. 2026-01-02T10:00:00+01:00)\n"
@@ -283,11 +280,16 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
     throw CommandLineError("--scene-file: no such file: " + line.sceneFile.string());
 
   fs::path dataDir = line.dataDir.empty() ? fs::path(SaveStore::defaultDirectory()) : line.dataDir;
+  if (dataDir.empty())
+    throw CommandLineError("no folder for saved data: neither HOME nor XDG_DATA_HOME is an absolute path; "
+                           "give --data-dir DIR");
   fs::create_directories(dataDir, ec);
   if (ec || !fs::is_directory(dataDir))
     throw CommandLineError("cannot make the data directory " + dataDir.string() +
                            (ec ? ": " + ec.message() : std::string(": a file is in the way")));
   SaveStore::setDirectory(dataDir.string());
+  // What a crash in the middle of a save left behind.
+  SaveStore::sweepTemporaries();
 
   Log::setEchoLevel(line.verbose ? LogLevel::Debug : LogLevel::Info);
   if (line.seed) Random::seed(*line.seed);

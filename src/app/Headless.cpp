@@ -19,7 +19,7 @@ constexpr const char* kEndLabel = "end";
 bool takeScreenshot(Runtime& runtime, const HeadlessRun& run, const std::filesystem::path& file,
                     const std::string& who) {
   std::string error;
-  if (saveScreenshot(runtime, file, &error, run.screenWidth, run.screenHeight)) return true;
+  if (saveScreenshot(runtime, file, &error, run.screenshotWidth, run.screenshotHeight)) return true;
   Log::error(who + ": cannot write the screenshot " + file.string() + ": " + oneLine(error));
   return false;
 }
@@ -56,8 +56,8 @@ int runHeadless(const CommandLine& line) {
   run.frames = line.frameCount();
   run.dt = line.dt;
   run.screenshot = line.screenshot;
-  run.screenWidth = line.screenWidth;
-  run.screenHeight = line.screenHeight;
+  run.screenshotWidth = line.screenshotWidth;
+  run.screenshotHeight = line.screenshotHeight;
   run.clock = line.clock;
   run.dumpEnd = !line.dump.empty();
 

@@ -1,5 +1,6 @@
 // kage: play in a window, or run headless (kage --help).
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,12 @@ int main(int argc, char** argv) {
     std::fputs(kage::usageText().c_str(), stdout);
     return kage::kExitOk;
   }
-  return line.headless ? kage::runHeadless(line) : playInWindow(line);
+  // The last net: whatever the readers of data did not turn into an error
+  // of their own still ends as one line and code 2, not as an abort.
+  try {
+    return line.headless ? kage::runHeadless(line) : playInWindow(line);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kage: %s\n", kage::oneLine(e.what()).c_str());
+    return kage::kExitUsage;
+  }
 }

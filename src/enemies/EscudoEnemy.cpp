@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Fields.h"
+#include "game/ScreenShake.h"
 #include "game/AudioManager.h"
 #include "animation/Animator.h"
 #include "physics/Physics.h"
@@ -22,7 +23,7 @@ constexpr float kMinDirectionLength = 1e-5f;
 
 void EscudoEnemy::describe(Fields<EscudoEnemy>& f) {
   f.field("rigidBodyEnemy", &EscudoEnemy::rigidBodyEnemy)
-      .field("thrust", &EscudoEnemy::thrust)
+      .field("thrust", &EscudoEnemy::thrust, fit::kForce)
       .state("anim", &EscudoEnemy::anim)
       .state("audioM", &EscudoEnemy::audioM);
 }
@@ -45,6 +46,7 @@ void EscudoEnemy::onTrigger(const Contact& contact) {
   if (contact.tag != kShurikenTag) return;
   Vec2 impulse = KnockBack(object().position(), thrust);
   if (AudioManager* registry = audioM.get()) registry->Play(kBrokeShieldSound);
+  if (Impact* jolt = object().get<Impact>()) jolt->fire();
   if (Body* body = rigidBodyEnemy.get()) body->addImpulse(impulse);
   if (Animator* animator = anim.get()) animator->setBool(kBrokenParameter, true);
   runtime().remove(object());

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include <SDL_image.h>
 
 #include "render/Camera.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "render/Particles.h"
 #include "core/Runtime.h"
@@ -20,6 +22,8 @@ namespace {
 // The largest side a sprite texture is made with. GPU renderers refuse
 // bigger textures; a sprite larger than this on screen is drawn scaled up.
 constexpr int kMaxSpriteSide = 4096;
+// Far more than any sprite's SVG text; a larger file is not one.
+constexpr std::size_t kMaxSpriteBytes = std::size_t{8} << 20;
 // Segments of a circle per window pixel of radius, and the bounds.
 constexpr float kCircleSegmentsPerPixel = 0.5f;
 constexpr int kMinCircleSegments = 8;
@@ -123,16 +127,29 @@ void Renderer::releaseSprites() {
   sprites_.clear();
 }
 
+namespace {
+
+// A sprite's text; nothing when there is no such file or it cannot be read
+// (a folder, a FIFO, a file far larger than any sprite), which is logged.
+std::optional<std::string> readSprite(const std::filesystem::path& file) {
+  try {
+    return readRegularFile(file, kMaxSpriteBytes);
+  } catch (const DataError& e) {
+    Log::warning("Sprite: " + file.string() + " " + e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 const Renderer::Svg& Renderer::svg(std::string_view name) {
   if (auto it = svgs_.find(name); it != svgs_.end()) return it->second;
   Svg s;
   const std::filesystem::path file = spritesDir_ / (std::string(name) + ".svg");
   if (!safeSpriteName(name)) {
     Log::warning("Sprite: " + std::string(name) + " is not a sprite name");
-  } else if (std::ifstream in{file, std::ios::binary}) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    s.text = text.str();
+  } else if (std::optional<std::string> text = readSprite(file)) {
+    s.text = std::move(*text);
     // Read at its own size once, to know its shape.
     // SDL_image leaks a little on a file that is no SVG at all; such a file
     // does not get that far.
@@ -204,6 +221,7 @@ SDL_Texture* Renderer::spriteFor(std::string_view name, Rect canvasRect) {
 }
 
 void Renderer::fillRect(Rect r, Color color) {
+  color.a *= opacity_;
   if (color.a <= 0 || r.w <= 0 || r.h <= 0) return;
   const Rect w = canvas_.toWindow(r);
   const SDL_FRect f{w.x, w.y, w.w, w.h};
@@ -223,6 +241,7 @@ void Renderer::strokeRect(Rect r, Color color, float thickness) {
 }
 
 void Renderer::fillCircle(Vec2 centre, float radius, Color color) {
+  color.a *= opacity_;
   if (color.a <= 0 || radius <= 0) return;
   const Vec2 c = canvas_.toWindow(centre);
   const float rad = radius * canvas_.scale();
@@ -255,6 +274,7 @@ Rect placeText(const Canvas& canvas, Rect box, Vec2 size, TextAlign align) {
 }
 
 void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, bool fromRight, Color tint) {
+  tint.a *= opacity_;
   // The source is cut as much as the destination.
   int tw = 0, th = 0;
   if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw <= 0) return;
@@ -274,13 +294,18 @@ void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, boo
 
 void Renderer::drawTexture(SDL_Texture* t, Rect r, Color tint, float fillAmount, bool flipX, float angle,
                            bool flipY) {
+  tint.a *= opacity_;
   const float fill = std::isnan(fillAmount) ? 0 : std::clamp(fillAmount, 0.0f, 1.0f);
   if (fill <= 0 || r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
   Rect shown = r;
   shown.w = r.w * fill;
   if (!t) {
     if (angle == 0) {
+      // The tint already carries the opacity.
+      const float opacity = opacity_;
+      opacity_ = 1;
       fillRect(shown, tint);
+      opacity_ = opacity;
       return;
     }
     // A turned block: two triangles about the full rect's centre.
@@ -366,7 +391,8 @@ void renderFrame(Runtime& runtime, Renderer& r) {
   SDL_RenderClear(r.sdl());
 
   const Camera* camera = Camera::main(runtime);
-  const WorldView view = mainView(runtime);
+  WorldView view = mainView(runtime);
+  if (camera) view.centre = view.centre + camera->drawOffset;
   // Nothing, world or interface, spills into the letterbox bars.
   r.pushClip({0, 0, Canvas::width(), Canvas::kHeight});
   if (camera) r.fillRect({0, 0, Canvas::width(), Canvas::kHeight}, camera->background);
@@ -394,19 +420,41 @@ void renderFrame(Runtime& runtime, Renderer& r) {
     if (!o->active()) continue;
     for (const auto& c : o->components())
       if (const auto* p = dynamic_cast<const ParticleBurst*>(c.get()))
-        if (p->alive() > 0) r.bursts_.push_back(p);
+        if (p->alive() > 0 && !p->aboveInterface) r.bursts_.push_back(p);
   }
   std::stable_sort(r.bursts_.begin(), r.bursts_.end(), [](const ParticleBurst* a, const ParticleBurst* b) {
     return a->sortingOrder < b->sortingOrder;
   });
   for (const ParticleBurst* p : r.bursts_) p->draw(r, view);
 
-  // The interface, in scene order.
+  // The interface, in scene order, each object at the opacity its own and
+  // its parents' UiOpacity give it.
+  for (const auto& o : objects) {
+    if (!o->active()) continue;
+    float opacity = 1;
+    for (const Object* up = o.get(); up && opacity > 0; up = up->parent())
+      for (const auto& c : up->components())
+        if (const auto* f = dynamic_cast<const UiOpacity*>(c.get())) opacity *= f->opacity();
+    if (opacity <= 0) continue;
+    r.opacity_ = opacity;
+    for (const auto& c : o->components())
+      if (auto* ui = dynamic_cast<UiDrawable*>(c.get())) ui->drawUi(r);
+    r.opacity_ = 1;
+  }
+
+  // Bursts that must show over the interface (the ninja's death over the
+  // dimmed death screen).
+  r.bursts_.clear();
   for (const auto& o : objects) {
     if (!o->active()) continue;
     for (const auto& c : o->components())
-      if (auto* ui = dynamic_cast<UiDrawable*>(c.get())) ui->drawUi(r);
+      if (const auto* p = dynamic_cast<const ParticleBurst*>(c.get()))
+        if (p->alive() > 0 && p->aboveInterface) r.bursts_.push_back(p);
   }
+  std::stable_sort(r.bursts_.begin(), r.bursts_.end(), [](const ParticleBurst* a, const ParticleBurst* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+  for (const ParticleBurst* p : r.bursts_) p->draw(r, view);
   r.popClip();
   r.clips_.clear();
   SDL_RenderSetClipRect(r.sdl(), nullptr);
