@@ -18,7 +18,9 @@ const site = resolve(process.argv[2] || join(here, '../../build-web/site'));
 const SKIPPED = 77;
 // A phone's screen, sideways.
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-const CANVAS = { width: 1280, height: 720 };  // the game's reference canvas
+// The game's reference canvas; windows wider than 16:9 widen it (up to
+// 2.4:1), keeping its height.
+const CANVAS = { width: 1280, height: 720, widest: 2.4 };
 const SEED = 1;
 const STEP_TIMEOUT = 20000;  // ms for any one thing the page must do
 
@@ -89,7 +91,8 @@ async function openGame(context, url, query) {
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
   const firstFrame = page.waitForEvent('console', {
     predicate: (m) => m.text().startsWith('[page] first frame'), timeout: STEP_TIMEOUT });
-  await page.goto(url + query);
+  // The scene and network lines the checks read are debug lines.
+  await page.goto(url + (query ? query + '&verbose' : '?verbose'));
   const m = (await firstFrame).text().match(/after (\d+) ms, sound (\w+)/);
   return { page, log, firstFrame: Number(m[1]), sound: m[2] };
 }
@@ -113,11 +116,13 @@ async function colourCount(page, png) {
   }, png.toString('base64'));
 }
 
-// Where a point of the game's canvas is on the page: the canvas is
-// letterboxed into the page at its own aspect.
+// Where a point of the game's canvas is on the page: the canvas, widened
+// for a wide page, is letterboxed into it at its own aspect.
 function toPage([x, y], viewport) {
-  const scale = Math.min(viewport.width / CANVAS.width, viewport.height / CANVAS.height);
-  return [(viewport.width - CANVAS.width * scale) / 2 + x * scale,
+  const aspect = viewport.width / viewport.height;
+  const width = Math.min(Math.max(aspect * CANVAS.height, CANVAS.width), CANVAS.height * CANVAS.widest);
+  const scale = Math.min(viewport.width / width, viewport.height / CANVAS.height);
+  return [(viewport.width - width * scale) / 2 + x * scale,
           (viewport.height - CANVAS.height * scale) / 2 + y * scale];
 }
 
@@ -159,7 +164,7 @@ async function main() {
 
     // 1. The page shows the game's first scene, the splash.
     const start = await openGame(context, url, '');
-    const loaded = start.log.find((l) => /^\[info\] Scene ".*" loaded$/.test(l));
+    const loaded = start.log.find((l) => /^\[debug\] Scene ".*" loaded$/.test(l));
     check(loaded !== undefined, 'the game logs that its first scene loaded', loaded);
     const shot = await start.page.screenshot({ path: join(site, '..', 'browser-first-scene.png') });
     const colours = await colourCount(start.page, shot);
@@ -171,7 +176,7 @@ async function main() {
 
     const first = await openGame(context, url, `?scene=game&seed=${SEED}`);
     const { page } = first;
-    check(first.log.includes('[info] Scene "game" loaded'), 'the run\'s scene loads by name from the address');
+    check(first.log.includes('[debug] Scene "game" loaded'), 'the run\'s scene loads by name from the address');
 
     // 2. The sound waits for the first touch (a tap where the game has no
     // control), then a tap on the jump control makes the ninja leave the
@@ -219,7 +224,7 @@ async function main() {
       s.objects.find((o) => o.name === 'Restart' && o.path.includes('MyMenuDeath') && o.shown) || null);
     const [bx, by, bw, bh] = component(death, 'Widget').rect;
     await page.touchscreen.tap(...toPage([bx + bw / 2, by + bh / 2], PHONE.viewport));
-    const loads = () => first.log.filter((l) => l === '[info] Scene "game" loaded').length;
+    const loads = () => first.log.filter((l) => l === '[debug] Scene "game" loaded').length;
     const deadline = Date.now() + STEP_TIMEOUT;
     while (loads() < 2 && Date.now() < deadline) await page.waitForTimeout(50);
     check(loads() === 2, 'a tap on Restart starts the run again');
@@ -236,12 +241,12 @@ async function main() {
     // 4. The reachability check goes through the browser's fetch: the
     // menu's video button asks it, and the log says what it found.
     const closed = `http://127.0.0.1:${await closedPort()}/`;
-    for (const [target, line] of [[url + 'manifest.webmanifest', '[info] Connected'], [closed, '[info] Not Connected']]) {
+    for (const [target, line] of [[url + 'manifest.webmanifest', '[debug] Connected'], [closed, '[debug] Not Connected']]) {
       const menu = await openGame(context, url, `?scene=menu&reachability-url=${encodeURIComponent(target)}`);
       const video = component(find(await snapshot(menu.page), 'Video'), 'Widget');
       const [vx, vy, vw, vh] = video.rect;
       const answered = menu.page.waitForEvent('console', {
-        predicate: (msg) => /^\[info\] (Not )?Connected$/.test(msg.text()), timeout: STEP_TIMEOUT }).catch(() => null);
+        predicate: (msg) => /^\[debug\] (Not )?Connected$/.test(msg.text()), timeout: STEP_TIMEOUT }).catch(() => null);
       await menu.page.touchscreen.tap(...toPage([vx + vw / 2, vy + vh / 2], PHONE.viewport));
       const heard = await answered;
       check(heard !== null && heard.text() === line, `the reachability check of ${target}`, heard ? heard.text() : 'no answer');
