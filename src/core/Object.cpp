@@ -6,10 +6,43 @@
 
 namespace kage {
 
-Object::Object(Runtime& runtime, ObjectId id, std::string name)
-    : runtime_(runtime), id_(id), name_(std::move(name)) {}
+namespace objectSlots {
+std::vector<ObjectSlot>& table = *new std::vector<ObjectSlot>(1);  // slot 0: no object
+}  // namespace objectSlots
 
-Object::~Object() = default;
+namespace {
+// Slots given back, the latest last: the next object takes it.
+std::vector<std::uint32_t>& freeSlots() {
+  static std::vector<std::uint32_t>& free = *new std::vector<std::uint32_t>;
+  return free;
+}
+}  // namespace
+
+Object::Object(Runtime& runtime, ObjectId id, std::string name)
+    : runtime_(runtime), id_(id), name_(std::move(name)) {
+  auto& table = objectSlots::table;
+  auto& free = freeSlots();
+  if (free.empty()) {
+    slot_ = static_cast<std::uint32_t>(table.size());
+    table.emplace_back();
+  } else {
+    slot_ = free.back();
+    free.pop_back();
+  }
+  table[slot_].object = this;
+  generation_ = table[slot_].generation;
+}
+
+Object::~Object() { releaseSlot(); }
+
+void Object::releaseSlot() {
+  if (slot_ == 0) return;
+  ObjectSlot& s = objectSlots::table[slot_];
+  s.object = nullptr;
+  s.generation += 1;
+  freeSlots().push_back(slot_);
+  slot_ = 0;
+}
 
 bool Object::active() const {
   for (const Object* o = this; o; o = o->parent_)

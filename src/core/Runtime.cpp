@@ -372,6 +372,7 @@ void Runtime::runCreation(Object& root) {
       c.created_ = true;
       call(c, "onCreate", [&] { c.onCreate(); });
       awaitingFirstFrame_.push_back(&c);
+      enlist(c);
     }
   });
 }
@@ -385,6 +386,20 @@ void Runtime::componentAdded(Object& object, Component& component) {
   component.created_ = true;
   call(component, "onCreate", [&] { component.onCreate(); });
   awaitingFirstFrame_.push_back(&component);
+  enlist(component);
+}
+
+// The frame loop's lists by type follow the components in view: a created
+// component of a shown object is on them, from its creation or showing to
+// its hiding or removal. Nothing scans for them per frame.
+void Runtime::enlist(Component& c) {
+  if (auto* control = dynamic_cast<OnScreenControl*>(&c))
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
+}
+
+void Runtime::delist(Component& c) {
+  if (auto* control = dynamic_cast<OnScreenControl*>(&c))
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
 }
 
 void Runtime::objectShown(Object& object) {
@@ -392,7 +407,9 @@ void Runtime::objectShown(Object& object) {
     if (!o.active()) return;
     for (std::size_t i = 0; i < o.components().size(); ++i) {
       Component& c = *o.components()[i];
-      if (c.created_) call(c, "onShow", [&] { c.onShow(); });
+      if (!c.created_) continue;
+      enlist(c);
+      call(c, "onShow", [&] { c.onShow(); });
     }
   });
   runCreation(object);
@@ -405,14 +422,16 @@ void Runtime::objectHidden(Object& object) {
       if (!p->activeSelf()) return;
     for (std::size_t i = 0; i < o.components().size(); ++i) {
       Component& c = *o.components()[i];
-      if (c.created_) call(c, "onHide", [&] { c.onHide(); });
+      if (!c.created_) continue;
+      delist(c);
+      call(c, "onHide", [&] { c.onHide(); });
     }
   });
 }
 
 void Runtime::startRoutine(Component& owner, Routine routine) {
   if (routine.done()) return;
-  routines_.push_back({owner.object().id(), time_.frame(), std::move(routine)});
+  routines_.push_back({&owner.object(), time_.frame(), std::move(routine)});
 }
 
 void Runtime::onPhase(Phase phase, PhaseHook hook) { hooks_[phase].push_back(std::move(hook)); }
@@ -429,11 +448,6 @@ void Runtime::frame(double realSeconds) {
 
   // 1. input
   runHooks(Phase::Input);
-  controls_.clear();
-  for (auto& o : objects_)
-    if (o->active())
-      for (auto& c : o->components())
-        if (auto* control = dynamic_cast<OnScreenControl*>(c.get())) controls_.push_back(control);
   input_.beginFrame(controls_);
 
   // 2. first frames
@@ -540,7 +554,7 @@ void Runtime::runRoutines() {
   for (std::size_t i = 0; i < count; ++i) {
     auto& r = routines_[i];
     if (r.startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
-    Object* owner = objectById(r.owner);
+    Object* owner = r.owner.get();
     if (!owner || !owner->active()) continue;
     try {
       r.routine.step(time_.delta_);
@@ -587,6 +601,7 @@ void Runtime::destroy(Object& root) {
     o.removed_ = true;
     for (std::size_t k = 0; k < o.components().size(); ++k) {
       Component& c = *o.components()[k];
+      delist(c);
       if (c.created_) call(c, "onRemove", [&] { c.onRemove(); });
     }
   }
@@ -601,8 +616,9 @@ void Runtime::destroy(Object& root) {
                                              [o](Component* c) { return &c->object() == o; }),
                               awaitingFirstFrame_.end());
     for (auto& r : routines_)
-      if (r.owner == id) r.routine = Routine();
+      if (r.owner.id() == id) r.routine = Routine();
     byId_.erase(id);
+    o->releaseSlot();
     o->dead_ = true;
   }
 }

@@ -33,6 +33,7 @@
 #include "core/Component.h"
 #include "core/Input.h"
 #include "core/Object.h"
+#include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Simulation.h"
 #include "core/Template.h"
@@ -58,6 +59,9 @@ class Runtime {
     std::filesystem::path assets;   // the scene data: scenes/, templates/, layers.json...
     std::filesystem::path dataDir;  // where saved keys and the services keep their files
     bool autoplay = false;          // the game plays itself (kage --autoplay)
+    // Whether soundsPlayed() keeps every sound played: tests and headless
+    // runs that dump do; a game played for hours keeps nothing.
+    bool recordSounds = true;
   };
 
   explicit Runtime(Options options);
@@ -136,7 +140,9 @@ class Runtime {
   // Lets the window, the script or a test act at a phase of every frame.
   void onPhase(Phase phase, PhaseHook hook);
 
+  // Every sound played since the runtime began, when options().recordSounds.
   std::vector<PlayedSound>& soundsPlayed() { return sounds_; }
+  bool recordingSounds() const { return options_.recordSounds; }
 
   // Used by Component::startRoutine.
   void startRoutine(Component& owner, Routine routine);
@@ -156,7 +162,7 @@ class Runtime {
     double due;  // game time
   };
   struct RunningRoutine {
-    ObjectId owner;
+    ObjectRef owner;
     long startFrame;
     Routine routine;
   };
@@ -165,6 +171,8 @@ class Runtime {
   void unloadScene();
   void commit(std::vector<std::unique_ptr<Object>> staged);
   void runCreation(Object& root);
+  void enlist(Component& c);
+  void delist(Component& c);
   void markBuilt(Object& root);
   void runHooks(Phase phase);
   void runFirstFrames();
@@ -203,7 +211,8 @@ class Runtime {
   std::string pendingScene_;
   bool pendingLoad_ = false;
   std::string lastError_;
-  std::vector<OnScreenControl*> controls_;  // reused every input phase
+  // The on-screen controls in view: created, on shown objects (enlist()).
+  std::vector<OnScreenControl*> controls_;
 };
 
 template <class T>
