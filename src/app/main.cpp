@@ -37,5 +37,7 @@ int main(int argc, char** argv) {
     std::fputs(kage::usageText().c_str(), stdout);
     return kage::kExitOk;
   }
-  return line.headless ? kage::runHeadless(line) : playInWindow(line);
+  int code = line.headless ? kage::runHeadless(line) : playInWindow(line);
+  kage::Audio::finishClips();
+  return code;
 }
