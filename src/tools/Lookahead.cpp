@@ -53,20 +53,91 @@ void Lookahead::startFrame(double now, float delta) {
   // so what is owed now is what the game time leaves over whole steps.
   owed_ = now - Time::kFixedStep * std::floor((now + kStepTolerance) / Time::kFixedStep);
   owed_ = std::clamp(owed_, 0.0, Time::kFixedStep);
+  prepared_ = false;
 }
 
-struct Lookahead::Run {
-  float x = 0, y = 0, vy = 0;
-  float counter = 0;  // what is left of the jump's hold
-  bool grounded = false, jumping = false;
-  bool crouchedBox = false;  // the crouched pose is on
-  bool zBefore = false;      // Z was held in the frame before
-  bool down = false;         // Down is held in this frame
-  bool past = false;         // the target is behind
-  double t = 0;
-  double landedAt = -1, settledAt = -1;
-  double owed = 0;
-};
+// For each hazard, the stretch of time outside which its gap to the ninja
+// is at least the wanted one whatever the ninja does: the ninja only runs
+// right at its speed, so its box's left and right edges are known in
+// advance to within a little float error (the slack). A hazard outside its
+// stretch could change neither a hit, nor the closest hazard, nor a gap
+// that counts (all gaps of the clearance or more count alike).
+void Lookahead::prepare() const {
+  prepared_ = true;
+  prefixCount_ = 0;
+  constexpr float kSlack = 0.1f;
+  constexpr double kTimeSlack = 1e-3;
+  const double meX0 = ninja.at.x + std::min(standing.x0, crouched.x0) - kSlack;
+  const double meX1 = ninja.at.x + std::max(standing.x1, crouched.x1) + kSlack;
+  const double c = static_cast<double>(clearance) + kContactSkin + kSlack;
+  near_.resize(hazards.size());
+  for (std::size_t i = 0; i < hazards.size(); ++i) {
+    const Hazard& h = hazards[i];
+    // Ahead: h.x0 - me.x1 >= c; behind: me.x0 - h.x1 >= c; both move linearly.
+    const double a = h.box.x0 - meX1, b = meX0 - h.box.x1;
+    const double r = static_cast<double>(ninja.speed) - h.velocity.x;  // how fast the ninja closes in
+    Near& n = near_[i];
+    if (r > 0) {
+      n.from = (a - c) / r - kTimeSlack;
+      n.to = (c - b) / r + kTimeSlack;
+    } else if (r < 0) {
+      n.from = (c - b) / r - kTimeSlack;
+      n.to = (a - c) / r + kTimeSlack;
+    } else {
+      const bool near = a < c && b < c;
+      n.from = near ? -kHuge : kHuge;
+      n.to = near ? kHuge : -kHuge;
+    }
+  }
+}
+
+int Lookahead::sharedFrames(const Inputs& in) {
+  if (in.zAlreadyHeld || in.downUntilPast || in.downUntilLanded || in.zTo < in.zFrom) return 0;
+  const int beforeZ = in.zFrom - 1;
+  return in.downTo >= 1 ? std::min(beforeZ, in.downTo) : beforeZ;
+}
+
+// The shared first frames, played on as far as `frames` (or until the play
+// ended), exactly as play() plays them for any choice that shares them.
+const Lookahead::Prefix& Lookahead::prefix(bool down, int target, double horizon, int frames) const {
+  Prefix* p = nullptr;
+  for (std::size_t i = 0; i < prefixCount_ && !p; ++i)
+    if (prefixes_[i].down == down && prefixes_[i].target == target && prefixes_[i].horizon == horizon)
+      p = &prefixes_[i];
+  // Never spent, never pressing: a run-on (or crouch) that no choice has
+  // parted from yet.
+  Inputs plain;
+  plain.zFrom = plain.zTo = std::numeric_limits<int>::max();
+  plain.downTo = down ? std::numeric_limits<int>::max() : 0;
+  if (!p) {
+    if (prefixCount_ == prefixes_.size()) prefixes_.emplace_back();
+    p = &prefixes_[prefixCount_++];
+    p->down = down;
+    p->target = target;
+    p->horizon = horizon;
+    p->endedAt = 0;
+    p->frames.clear();
+    Snapshot first;
+    first.run = start(plain, target);
+    first.out.gap = kHuge;
+    p->frames.push_back(first);
+  }
+  while (p->endedAt == 0 && static_cast<int>(p->frames.size()) <= frames) {
+    const int f = static_cast<int>(p->frames.size());
+    Snapshot s = p->frames.back();
+    if (!fixedSteps(s.run, target, s.out)) {
+      p->endedAt = f;
+    } else {
+      readControls(s.run, plain, f);
+      if (s.run.t >= horizon)
+        p->endedAt = f;
+      else
+        settled(s.run, plain, f);  // never settles; keeps the run's note of it as play() does
+    }
+    p->frames.push_back(s);
+  }
+  return *p;
+}
 
 Lookahead::Run Lookahead::start(const Inputs& in, int target) const {
   Run run;
@@ -85,10 +156,19 @@ Lookahead::Run Lookahead::start(const Inputs& in, int target) const {
 }
 
 Lookahead::Outcome Lookahead::play(const Inputs& in, int target, double horizon, bool toHorizon) const {
+  if (!prepared_) prepare();
   Outcome out;
   out.gap = kHuge;
   Run run = start(in, target);
-  for (int f = 1;; ++f) {
+  int f = 1;
+  if (const int shared = sharedFrames(in); shared > 0) {
+    const Prefix& p = prefix(in.downTo >= 1, target, horizon, shared);
+    if (p.endedAt > 0 && p.endedAt <= shared) return p.frames[static_cast<std::size_t>(p.endedAt)].out;
+    run = p.frames[static_cast<std::size_t>(shared)].run;
+    out = p.frames[static_cast<std::size_t>(shared)].out;
+    f = shared + 1;
+  }
+  for (;; ++f) {
     if (!fixedSteps(run, target, out)) return out;
     readControls(run, in, f);
     if (run.t >= horizon) break;
@@ -124,7 +204,7 @@ bool Lookahead::fixedSteps(Run& run, int target, Outcome& out) const {
 bool Lookahead::hits(const Box& me, double t, Outcome& out) const {
   for (std::size_t i = 0; i < hazards.size(); ++i) {
     const Hazard& h = hazards[i];
-    if (h.doomed) continue;
+    if (h.doomed || t < near_[i].from || t > near_[i].to) continue;
     Box hb = h.at(static_cast<float>(t));
     if (t >= h.riseFrom) hb.y1 += h.rise;
     const float gap = gapBetween(me, hb) - kContactSkin;
