@@ -259,25 +259,5 @@ TEST_F(LeanFrameTest, TheSoundsPlayedAreKeptOnlyWhenSomeoneReadsThem) {
   }
 }
 
-// A long game keeps no record of its sounds; tests and dumps do.
-TEST_F(LeanFrameTest, TheSoundsPlayedAreKeptOnlyWhenSomeoneReadsThem) {
-  const AudioClip& beep = Audio::addClip("lean-frame-beep", std::vector<std::int16_t>(64, 100));
-  for (bool record : {true, false}) {
-    SCOPED_TRACE(record ? "recorded" : "not recorded");
-    rt_.reset();
-    rt_ = std::make_unique<Runtime>(Runtime::Options{dir_ / "assets", dataDir(), false, record});
-    Object& o = rt_->createObject("Speaker");
-    auto& source = o.add<AudioSource>();
-    source.setClip(&beep);
-    for (int i = 0; i < 3; ++i) {
-      source.Play();
-      source.PlayOneShot(&beep);
-      Audio::playAt(&beep, {});
-      frames(1);
-    }
-    EXPECT_EQ(rt_->soundsPlayed().size(), record ? 9u : 0u);
-  }
-}
-
 }  // namespace
 }  // namespace kage
