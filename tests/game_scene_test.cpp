@@ -222,14 +222,16 @@ TEST_F(GameSceneTest, AThrownShurikenKillsTheFirstEnemyAndItsBoxRefills) {
 // crouched pose while Down is held, with the ninja's box really lowered,
 // and the jump pose in the air.
 TEST_F(GameSceneTest, TheSavedSkinShowsAndFollowsThePose) {
-  const char* skins[] = {"Player/Skins/Classic", "Player/Skins/Red", "Player/Skins/White"};
-  for (int chosen = 0; chosen < 3; ++chosen) {
+  const char* skins[] = {"Player/Skins/Classic", "Player/Skins/Red",  "Player/Skins/White", "Player/Skins/Jade",
+                         "Player/Skins/Shadow",  "Player/Skins/Gold", "Player/Skins/Sakura"};
+  const int count = static_cast<int>(std::size(skins));
+  for (int chosen = 0; chosen < count; ++chosen) {
     SCOPED_TRACE(skins[chosen]);
     fs::remove_all(dir_ / "data");
     SaveStore::saveInt(kSkinKey, chosen);
     load();
     frames(10);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(skins[i]), i == chosen) << skins[i];
+    for (int i = 0; i < count; ++i) EXPECT_EQ(shown(skins[i]), i == chosen) << skins[i];
 
     const SpriteRenderer& sprite = *rt_->findPath(skins[chosen])->get<SpriteRenderer>();
     const BoxCollider& box = *playerObject()->get<BoxCollider>();

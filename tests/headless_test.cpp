@@ -23,6 +23,7 @@
 #include "core/Runtime.h"
 #include "app/Script.h"
 #include "game/SavedKeys.h"
+#include "services/RewardedVideo.h"
 
 namespace kage {
 
@@ -309,6 +310,10 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"two scenes", headless({"--frames", "1", "--scene", "a", "--scene-file", scene}), "cannot go together"},
       {"headless option in a window", {"--frames", "10"}, "--frames needs --headless"},
       {"window option headless", headless({"--frames", "1", "--fullscreen"}), "--fullscreen is for the window"},
+      {"bad video outcome", headless({"--frames", "1", "--ads", "sometimes"}),
+       "--ads: expected finished, skipped, failed or unready, got \"sometimes\""},
+      {"bad reachability address", headless({"--frames", "1", "--reachability-url", "example.org"}),
+       "--reachability-url: expected an http:// or https:// address"},
       {"missing scene file", headless({"--scene-file", (tmp / "nope.json").string(), "--frames", "1"}),
        "no such file"},
       {"missing scene", headless({"--scene", "nope", "--frames", "1"}), "no such scene"},
@@ -422,7 +427,8 @@ TEST(HeadlessRun, HelpListsEveryOption) {
   Ran r = runKage({"--help"}, tmp);
   EXPECT_EQ(r.code, 0);
   for (const char* option : {"--headless", "--scene", "--scene-file", "--frames", "--seconds", "--dt", "--seed",
-                             "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen"})
+                             "--data-dir", "--assets", "--script", "--dump", "--screenshot", "--clock", "--fullscreen",
+                             "--reachability-url", "--ads", "--verbose"})
     EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -444,6 +450,22 @@ TEST(HeadlessCommandLine, ReadsEveryOption) {
   EXPECT_EQ(c.screenshot, "p.png");
   ASSERT_TRUE(c.clock);
   EXPECT_EQ(c.clock->roundTrip(), "2026-01-02T10:00:00.0000000+01:00");
+  EXPECT_TRUE(c.reachabilityUrl.empty()) << "the default address";
+  EXPECT_EQ(c.ads, RewardedVideo::Mode::StandIn);
+
+  // The network settings go with a window and with a headless run alike.
+  for (bool headless : {false, true}) {
+    std::vector<std::string> args = {"--reachability-url", "http://127.0.0.1:8080/ping", "--ads", "skipped"};
+    if (headless) args.insert(args.end(), {"--headless", "--frames", "1"});
+    CommandLine n = parseCommandLine(args);
+    EXPECT_EQ(n.reachabilityUrl, "http://127.0.0.1:8080/ping");
+    EXPECT_EQ(n.ads, RewardedVideo::Mode::Skipped);
+  }
+  const std::pair<const char*, RewardedVideo::Mode> outcomes[] = {{"finished", RewardedVideo::Mode::Finished},
+                                                                  {"skipped", RewardedVideo::Mode::Skipped},
+                                                                  {"failed", RewardedVideo::Mode::Failed},
+                                                                  {"unready", RewardedVideo::Mode::Unready}};
+  for (auto [text, mode] : outcomes) EXPECT_EQ(parseCommandLine({"--ads", text}).ads, mode) << text;
 
   CommandLine w = parseCommandLine({"--fullscreen", "--scene-file", "x.json"});
   EXPECT_FALSE(w.headless);

@@ -283,6 +283,31 @@ TEST_F(RuntimeTest, RoutinesEndWithTheirObjectAndPauseWhileHidden) {
   EXPECT_EQ(ticks, 3) << "it ran in the frame of removal, then ended";
 }
 
+// A routine that starts others while it runs (a chain of timed steps) grows
+// the runtime's list under its own feet; every one of them still runs, each
+// from the frame after it started (under ASan, a list that moved while the
+// routine ran shows here).
+TEST_F(RuntimeTest, ARoutineMayStartRoutinesWhileItRuns) {
+  ASSERT_TRUE(rt.loadSceneNow("second"));
+  RuntimeProbe& c = probe("C");
+  constexpr int kStarted = 64;
+  int ran = 0;
+  auto leaf = [](int& n) -> Routine {
+    co_await nextFrame();
+    ++n;
+  };
+  c.startRoutine([](RuntimeProbe& owner, int& n, auto& child) -> Routine {
+    co_await nextFrame();
+    for (int i = 0; i < kStarted; ++i) owner.startRoutine(child(n));
+    co_await nextFrame();
+    ++n;
+  }(c, ran, leaf));
+  rt.frame();
+  EXPECT_EQ(ran, 0);
+  rt.frame();
+  EXPECT_EQ(ran, kStarted + 1);
+}
+
 TEST_F(RuntimeTest, HiddenObjectsRunNoHooksAndAreNotFound) {
   ASSERT_TRUE(rt.loadSceneNow("first"));
   rt.frame();

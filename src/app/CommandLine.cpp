@@ -12,6 +12,9 @@
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "core/Time.h"
+#include "ui/Focus.h"
+#include "services/Http.h"
+#include "services/RewardedVideo.h"
 #include "services/SaveStore.h"
 
 namespace kage {
@@ -28,7 +31,7 @@ struct Option {
   const char* name;
   const char* value;  // the value's name in --help; nullptr: a flag
   Mode mode;
-  const char* help;
+  std::string help;
   std::function<void(CommandLine&, const std::string& value)> set;
 };
 
@@ -87,6 +90,28 @@ const std::vector<Option>& options() {
        "the ninja plays itself through the player's controls (jumps,\n"
        "                       crouches and throws by looking ahead)",
        [](CommandLine& c, auto&) { c.autoplay = true; }},
+      {"--verbose", nullptr, Mode::Any,
+       "also print the log's debug lines (what components report every\n"
+       "                       frame, such as the tutorial's step counter)",
+       [](CommandLine& c, auto&) { c.verbose = true; }},
+      {"--reachability-url", "URL", Mode::Any,
+       "the page fetched to check the network before a rewarded video\n"
+       "                       (default: " + std::string(Http::kDefaultReachabilityUrl) + ")",
+       [](CommandLine& c, const std::string& v) {
+         if (!Http::isWebAddress(v))
+           throw CommandLineError("--reachability-url: expected an http:// or https:// address, got \"" + v + "\"");
+         c.reachabilityUrl = v;
+       }},
+      {"--ads", "OUTCOME", Mode::Any,
+       "force every rewarded video to end so: finished, skipped, failed,\n"
+       "                       or unready (never ready); default: the sponsor card plays\n"
+       "                       and its close button or its countdown decides",
+       [](CommandLine& c, const std::string& v) {
+         auto mode = RewardedVideo::parseMode(v);
+         if (!mode || v == "stand-in")
+           throw CommandLineError("--ads: expected finished, skipped, failed or unready, got \"" + v + "\"");
+         c.ads = *mode;
+       }},
       {"--fullscreen", nullptr, Mode::Window, "start in full screen (F11 or Alt+Enter toggles it)",
        [](CommandLine& c, auto&) { c.fullscreen = true; }},
       {"--frames", "N", Mode::Headless, "run N frames",
@@ -248,7 +273,11 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
                            (ec ? ": " + ec.message() : std::string(": a file is in the way")));
   SaveStore::setDirectory(dataDir.string());
 
+  Log::setEchoLevel(line.verbose ? LogLevel::Debug : LogLevel::Info);
   if (line.seed) Random::seed(*line.seed);
+  Http::setReachabilityUrl(line.reachabilityUrl);
+  RewardedVideo::setMode(line.ads);
+  RewardedVideo::reset();
   if (line.clock) Clock::fix(*line.clock);
 
   // The start-up log is held back: when the scene cannot start, the one
@@ -257,6 +286,7 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   std::size_t firstLine = Log::lines().size();
   // Only a dump reads the sounds played; a long run keeps none otherwise.
   auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay, !line.dump.empty()});
+  enableKeyboardFocus(*runtime);
   // By value: the reason may live in the runtime that goes first.
   auto fail = [&](std::string why) {
     runtime.reset();
@@ -286,7 +316,8 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
 
   const auto& lines = Log::lines();
   for (std::size_t i = firstLine; i < lines.size(); ++i)
-    std::fprintf(stderr, "[%s] %s\n", toString(lines[i].level), lines[i].text.c_str());
+    if (Log::echoes(lines[i].level))
+      std::fprintf(stderr, "[%s] %s\n", toString(lines[i].level), lines[i].text.c_str());
   Log::setEcho(true);
   return runtime;
 }

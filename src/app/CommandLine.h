@@ -5,7 +5,8 @@
 // The command line of `kage`: what it asks for, read into one plain struct.
 //
 //   kage [--scene NAME | --scene-file PATH] [--seed N] [--data-dir DIR]
-//        [--assets DIR] [--autoplay] [--fullscreen]
+//        [--assets DIR] [--autoplay] [--verbose] [--reachability-url URL]
+//        [--ads finished|skipped|failed|unready] [--fullscreen]
 //   kage --headless (--frames N | --seconds S) [--dt S] [--script FILE]
 //        [--dump FILE] [--screenshot FILE] [--clock DATETIME] + the above
 //
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "services/RewardedVideo.h"
 
 namespace kage {
 
@@ -54,6 +56,9 @@ struct CommandLine {
   std::filesystem::path dataDir;  // empty: the save store's default directory
   std::filesystem::path assets;   // empty: the source tree's assets/
   bool autoplay = false;          // the ninja plays itself
+  bool verbose = false;           // the log's debug lines go to stderr too
+  std::string reachabilityUrl;    // empty: Http::kDefaultReachabilityUrl
+  RewardedVideo::Mode ads = RewardedVideo::Mode::StandIn;  // forced video outcomes
 
   // Window.
   bool fullscreen = false;
@@ -79,7 +84,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 
 // The first half of every run, window or headless: the data directory (made
-// when missing) and the save store pointed at it, the seed, the runtime on
+// when missing) and the save store pointed at it, the seed, the network
+// settings (reachability address, video outcomes), the runtime on
 // the assets, and the first scene loaded. Throws CommandLineError with a
 // one-line message when any of it fails (a missing assets folder, a scene
 // file that is not there, a scene whose data is bad, no scene to start).

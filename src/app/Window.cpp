@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 
 #include "core/Log.h"
+#include "ui/Focus.h"
 #include "ui/Pointer.h"
 #include "render/Render.h"
 #include "core/Runtime.h"
@@ -270,6 +271,7 @@ void GameWindow::handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN: gamepadButton(runtime_, e.cbutton.button, true); break;
     case SDL_CONTROLLERBUTTONUP: gamepadButton(runtime_, e.cbutton.button, false); break;
+    case SDL_CONTROLLERAXISMOTION: gamepadAxis(runtime_, e.caxis.axis, e.caxis.value); break;
     default: break;
   }
 }
@@ -287,6 +289,7 @@ void GameWindow::key(const SDL_KeyboardEvent& k, bool down) {
   if (!key) return;
   // Held keys repeat; the game only wants to know when one went down.
   if (down && k.repeat) return;
+  useKeys(runtime_);
   if (down)
     runtime_.input().keyDown(*key);
   else

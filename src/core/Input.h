@@ -30,13 +30,20 @@ const char* keyName(Key key);
 std::optional<Key> keyNamed(std::string_view name);
 
 // An on-screen control: the touch button on its object drives the virtual
-// button named by `button`.
+// button named by `button`. The game may rename it at any moment (the
+// tutorial switches controls off and on this way); the next input phase
+// reads the new name. Renamed "", it drives nothing, and the Image on its
+// object draws faded (kDeadAlpha) so that a player sees it is off.
 class OnScreenControl : public Component {
   KAGE_COMPONENT(OnScreenControl)
  public:
+  // How much of its alpha the image of a control driving nothing keeps.
+  static constexpr float kDeadAlpha = 0.35f;
+
   static void describe(Fields<OnScreenControl>& f);
 
   std::string button;  // the virtual button it drives; "" drives nothing
+  bool live() const { return !button.empty(); }
 
   // Held by a finger, the mouse or a script. Counts go up on each press so
   // that two fingers on one control hold it until both leave.

@@ -8,6 +8,7 @@ namespace {
 struct LogState {
   std::vector<LogLine> lines;
   bool echo = true;
+  LogLevel echoLevel = LogLevel::Info;
   long frame = -1;
 };
 
@@ -20,6 +21,7 @@ LogState& state() {
 
 const char* toString(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -27,13 +29,14 @@ const char* toString(LogLevel level) {
   return "info";
 }
 
+void Log::debug(std::string text) { write(LogLevel::Debug, std::move(text)); }
 void Log::info(std::string text) { write(LogLevel::Info, std::move(text)); }
 void Log::warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
 void Log::error(std::string text) { write(LogLevel::Error, std::move(text)); }
 
 void Log::write(LogLevel level, std::string text) {
   auto& s = state();
-  if (s.echo) std::fprintf(stderr, "[%s] %s\n", toString(level), text.c_str());
+  if (s.echo && echoes(level)) std::fprintf(stderr, "[%s] %s\n", toString(level), text.c_str());
   s.lines.push_back({level, std::move(text), s.frame});
 }
 
@@ -41,6 +44,8 @@ const std::vector<LogLine>& Log::lines() { return state().lines; }
 void Log::clear() { state().lines.clear(); }
 void Log::setEcho(bool on) { state().echo = on; }
 void Log::setFrame(long frame) { state().frame = frame; }
+void Log::setEchoLevel(LogLevel level) { state().echoLevel = level; }
+bool Log::echoes(LogLevel level) { return level >= state().echoLevel; }
 
 bool Log::contains(std::string_view text) {
   for (const auto& l : state().lines)

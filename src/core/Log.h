@@ -1,6 +1,8 @@
-// The game's log: info, warning and error lines. Every line is written to
-// stderr and kept in memory, so that tests and headless dumps can read what
-// the game said.
+// The game's log: debug, info, warning and error lines. Every line is kept
+// in memory, so that tests and headless dumps can read what the game said;
+// lines from info up are also written to stderr. Debug lines (what a
+// component reports every frame) stay out of the terminal unless asked for
+// (setEchoLevel, kage --verbose).
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace kage {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* toString(LogLevel level);
 
@@ -21,6 +23,7 @@ struct LogLine {
 
 class Log {
  public:
+  static void debug(std::string text);
   static void info(std::string text);
   static void warning(std::string text);
   static void error(std::string text);
@@ -35,6 +38,10 @@ class Log {
 
   // Echo to stderr (on by default; tests and benchmarks may turn it off).
   static void setEcho(bool on);
+  // The lowest level echoed (Info by default; Debug shows every line).
+  static void setEchoLevel(LogLevel level);
+  // Whether a line of that level goes to stderr when echo is on.
+  static bool echoes(LogLevel level);
   // The frame counter stamped on new lines; set by the runtime.
   static void setFrame(long frame);
 };

@@ -5,9 +5,14 @@ namespace kage {
 // Waits are counted down by the frame's game time rather than compared with
 // a clock, so that a wait started at any moment of a frame lasts the same
 // number of frames; a small tolerance absorbs the rounding of summed frames.
+//
+// A routine may start another one while it runs, which can move this Routine
+// (the runtime's list grows): after the resume only the handle, copied here,
+// and the coroutine's own promise are touched.
 bool Routine::step(double elapsed) {
   if (done()) return false;
-  auto& p = handle_.promise();
+  const Handle h = handle_;
+  auto& p = h.promise();
   constexpr double kTolerance = 1e-6;
   switch (p.wait) {
     case promise_type::Wait::Time:
@@ -23,9 +28,9 @@ bool Routine::step(double elapsed) {
   }
   p.wait = promise_type::Wait::None;
   p.condition = nullptr;
-  handle_.resume();
+  h.resume();
   if (p.error) std::rethrow_exception(std::exchange(p.error, nullptr));
-  return !handle_.done();
+  return !h.done();
 }
 
 }  // namespace kage

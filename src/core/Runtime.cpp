@@ -23,6 +23,11 @@ Runtime* g_current = nullptr;
 // id alone says which object, and so which runtime, it is.
 std::atomic<ObjectId> g_nextId{1};
 
+std::uint64_t nextSerial() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 // Scene and template names become paths under assets/: plain names and
 // sub-folders only.
 bool safeAssetName(std::string_view name) {
@@ -60,7 +65,7 @@ Object* liveObject(ObjectId id) {
   return nullptr;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
   runtimes().push_back(this);
   g_current = this;
   simulation_ = Simulation::make(*this);
@@ -207,10 +212,16 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   std::vector<Object*> roots;
   for (auto& o : staged)
     if (!o->parent()) roots.push_back(o.get());
+  // What is left after the unload was kept across it; it joins the new
+  // scene after the scene's own objects (see keepAcrossLoads).
+  const auto carried = static_cast<std::ptrdiff_t>(objects_.size());
+  const auto carriedWaiting = static_cast<std::ptrdiff_t>(awaitingFirstFrame_.size());
   commit(std::move(staged));
+  std::rotate(objects_.begin(), objects_.begin() + carried, objects_.end());
   for (Object* r : roots) markBuilt(*r);
   // Every creation step of the scene runs before any first-frame step.
   for (Object* r : roots) runCreation(*r);
+  std::rotate(awaitingFirstFrame_.begin(), awaitingFirstFrame_.begin() + carriedWaiting, awaitingFirstFrame_.end());
   return true;
 }
 
@@ -395,11 +406,14 @@ void Runtime::componentAdded(Object& object, Component& component) {
 void Runtime::enlist(Component& c) {
   if (auto* control = dynamic_cast<OnScreenControl*>(&c))
     if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
+  if (dynamic_cast<Clickable*>(&c))
+    if (std::find(clickables_.begin(), clickables_.end(), &c) == clickables_.end()) clickables_.push_back(&c);
 }
 
 void Runtime::delist(Component& c) {
   if (auto* control = dynamic_cast<OnScreenControl*>(&c))
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  if (dynamic_cast<Clickable*>(&c)) clickables_.erase(std::remove(clickables_.begin(), clickables_.end(), &c), clickables_.end());
 }
 
 void Runtime::objectShown(Object& object) {
@@ -442,6 +456,7 @@ void Runtime::frame(double realSeconds) {
   double unscaled = std::clamp(realSeconds, 0.0, Time::kMaxFrame);
   time_.frame_ += 1;
   time_.unscaled_ = unscaled;
+  time_.unscaledNow_ += unscaled;
   time_.delta_ = unscaled * time_.scale_;
   time_.now_ += time_.delta_;
   Log::setFrame(time_.frame_);
@@ -449,6 +464,7 @@ void Runtime::frame(double realSeconds) {
   // 1. input
   runHooks(Phase::Input);
   input_.beginFrame(controls_);
+  runHooks(Phase::Latched);
 
   // 2. first frames
   runFirstFrames();
@@ -552,15 +568,16 @@ void Runtime::runFrameHooks() {
 void Runtime::runRoutines() {
   std::size_t count = routines_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    auto& r = routines_[i];
-    if (r.startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
-    Object* owner = r.owner.get();
+    // By index, not by reference: a routine that starts another one grows
+    // the list while it runs.
+    if (routines_[i].startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
+    Object* owner = routines_[i].owner.get();
     if (!owner || !owner->active()) continue;
     try {
-      r.routine.step(time_.delta_);
+      routines_[i].routine.step(time_.delta_);
     } catch (const std::exception& e) {
       Log::error("A routine of \"" + owner->path() + "\" failed: " + e.what());
-      r.routine = Routine();
+      routines_[i].routine = Routine();
     }
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r.routine.done(); }),

@@ -7,7 +7,9 @@
 //
 // One frame, in this order (the only place where the order is decided):
 //
-//   1. input: the window or the script feeds keys and controls; they latch
+//   1. input: the window or the script feeds keys and controls; they latch,
+//      and what reads the latched keys before any component (the widgets'
+//      keyboard focus) runs
 //   2. first-frame steps of the components created before this frame
 //   3. fixed steps, one per 0.02 s of game time owed: every onFixedStep,
 //      one physics step, then the trigger contacts, delivered to both sides
@@ -21,6 +23,7 @@
 // children) and, on one object, in the order of its components.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +77,10 @@ class Runtime {
   static Runtime& current();
   static Runtime* currentOrNull();
 
+  // A number that no other runtime of this process has had: what a
+  // process-wide service keys its state for one game on.
+  std::uint64_t serial() const { return serial_; }
+
   Time& time() { return time_; }
   Input& input() { return input_; }
   // The physics world of the scene (physics/Physics.h, which defines this).
@@ -111,6 +118,10 @@ class Runtime {
   // end of the frame in which `delaySeconds` of game time have passed.
   void remove(Object& object, double delaySeconds = 0);
   // Keeps an object (a top-level one) and its children across scene loads.
+  // A kept object joins each new scene after the scene's own objects: its
+  // hooks run, and it draws, after theirs, and a first frame it still owes
+  // comes after the first frames of the new scene (which set themselves up
+  // there, as the kept object may read).
   void keepAcrossLoads(Object& object);
 
   // Lookups; all of them see shown objects only.
@@ -125,6 +136,10 @@ class Runtime {
   Object* findPath(std::string_view path) const;
 
   Object* objectById(ObjectId id) const;
+  // The components in view that a click can press (Clickable, core/Input.h):
+  // created, on shown objects, in no set order. Kept as they are created,
+  // shown, hidden and removed, so that keyboard focus need not search.
+  const std::vector<Component*>& clickables() const { return clickables_; }
   // Every object of the scene in scene order, shown or hidden.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
@@ -135,7 +150,9 @@ class Runtime {
   // ---- Frames -----------------------------------------------------------
   // Runs one frame that lasted `realSeconds` of real time.
   void frame(double realSeconds = Time::kDefaultFrame);
-  enum class Phase { Input, Render };
+  // Input: before the input latches (feeding); Latched: right after it
+  // (reading the frame's keys ahead of the components); Render.
+  enum class Phase { Input, Latched, Render };
   using PhaseHook = std::function<void()>;
   // Lets the window, the script or a test act at a phase of every frame.
   void onPhase(Phase phase, PhaseHook hook);
@@ -193,6 +210,7 @@ class Runtime {
   void readLayers();
 
   Options options_;
+  std::uint64_t serial_;
   Time time_;
   Input input_;
   std::unique_ptr<Simulation> simulation_;
@@ -211,8 +229,10 @@ class Runtime {
   std::string pendingScene_;
   bool pendingLoad_ = false;
   std::string lastError_;
-  // The on-screen controls in view: created, on shown objects (enlist()).
+  // The on-screen controls and the clickables in view: created, on shown
+  // objects (enlist()).
   std::vector<OnScreenControl*> controls_;
+  std::vector<Component*> clickables_;
 };
 
 template <class T>

@@ -19,6 +19,10 @@ class Time {
   float unscaledDelta() const { return static_cast<float>(unscaled_); }
   // Game time since the runtime started.
   double now() const { return now_; }
+  // Real time since the runtime started: the sum of the frames' unscaled
+  // durations. It runs on while the game is paused, for what must (a
+  // full-screen card's countdown over a paused game).
+  double unscaledNow() const { return unscaledNow_; }
   // The global time scale: 1 is normal speed, 0 stops game time (pause).
   float scale() const { return scale_; }
   void setScale(float scale) { scale_ = scale < 0 ? 0 : scale; }
@@ -31,6 +35,7 @@ class Time {
   double delta_ = 0;
   double unscaled_ = 0;
   double now_ = 0;
+  double unscaledNow_ = 0;
   double fixedDebt_ = 0;  // game time not yet covered by fixed steps
   float scale_ = 1;
   long frame_ = 0;

@@ -6,6 +6,7 @@
 #include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "game/KeptSingleton.h"
 #include "game/SavedKeys.h"
 #include "services/SaveStore.h"
 
@@ -80,17 +81,11 @@ AudioManager::~AudioManager() {
   if (registered()) instance = nullptr;
 }
 
+// A later copy hides at once (KeptSingleton.h), so that lookups by name or
+// by type already find the registry that stays, though the copy exists
+// until the end of the frame.
 void AudioManager::onCreate() {
-  AudioManager* live = instance;
-  if (live && live != this && !live->object().removed() && &live->runtime() == &runtime()) {
-    // Hidden at once, so that lookups by name or by type already find the
-    // registry that stays, though this one exists until the end of the frame.
-    object().setActive(false);
-    runtime().remove(object());
-    return;
-  }
-  instance = this;
-  runtime().keepAcrossLoads(object());
+  if (!keepFirstCopy(instance, *this)) return;
   for (Sound& s : sounds) {
     auto& source = object().add<AudioSource>();
     source.setClip(s.clip);
@@ -126,6 +121,11 @@ void AudioManager::Play(const std::string& name) {
       return;
     }
   Log::warning("Sound: " + name + " not found!");
+}
+
+AudioManager* AudioManager::named(const Runtime& runtime) {
+  Object* o = runtime.find(kObjectName);
+  return o ? o->get<AudioManager>() : nullptr;
 }
 
 void AudioManager::MuteSounds() { Audio::setListenerVolume(kMutedVolume); }

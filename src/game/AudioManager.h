@@ -26,6 +26,8 @@
 
 namespace kage {
 
+class Runtime;
+
 struct Sound {
   std::string name;  // compared exactly
   const AudioClip* clip = nullptr;
@@ -51,6 +53,10 @@ class AudioManager : public Component {
 
   // The registered registry, or nullptr.
   static inline AudioManager* instance = nullptr;
+  static constexpr const char* kObjectName = "AudioManager";
+  // The AudioManager part of the shown scene object named "AudioManager"
+  // (how the menus, the shop and the HUD reach the registry), or nullptr.
+  static AudioManager* named(const Runtime& runtime);
 
   // The registry of the shown scene object named "AudioManager", or nullptr.
   static AudioManager* onNamedObject(const Runtime& runtime);

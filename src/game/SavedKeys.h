@@ -17,7 +17,12 @@ inline constexpr const char* kKillsKey = "totalInimigosMortos";
 inline constexpr const char* kVideosKey = "totalPropagandasAssistidas";
 // The index of the chosen skin.
 inline constexpr const char* kSkinKey = "SkinEscolhida";
+// When the last menu video paid (a date-time): the menu's video button
+// waits 5 minutes from it.
+inline constexpr const char* kVideoTimeKey = "PropagandaAssistida";
 // Sound on or off.
 inline constexpr const char* kAudioKey = "audio";
+// The tutorial has been finished: play leads to the game from then on.
+inline constexpr const char* kTutorialFinishedKey = "TutorialFinished";
 
 }  // namespace kage

@@ -28,7 +28,7 @@ inline constexpr const char* kPlayerName = "Player";
 
 // A power-up pickup lying in the level.
 inline constexpr const char* kPickupTag = "Powerup";
-// The animated coin tally of the death screen.
+// An animated coin tally, of the death screen or of the menu.
 inline constexpr const char* kCoinTallyTag = "CoinTextAnim";
 
 }  // namespace kage

@@ -1,12 +1,9 @@
 #include "hud/UIManager.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-
 #include "core/Fields.h"
 #include "core/Runtime.h"
 #include "game/AudioManager.h"
+#include "hud/NumberText.h"
 #include "ui/Label.h"
 
 namespace kage {
@@ -17,21 +14,6 @@ constexpr const char* kBackSound = "ReturnSound";
 constexpr float kPausedScale = 0;
 constexpr float kRunningScale = 1;
 constexpr const char* kMetreSuffix = "m";
-
-// The general number form: a whole number shows its digits alone, with no
-// decimal point and no exponent whatever its size; anything else shows the
-// shortest digits that read back as the same float.
-std::string generalNumber(float v) {
-  char buf[64];
-  if (std::isfinite(v) && std::nearbyint(v) == v) {
-    // -0 would otherwise read "-0".
-    std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : static_cast<double>(v));
-    return buf;
-  }
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return {};
-  return std::string(buf, end);
-}
 
 void show(const ObjectRef& panel, bool shown) {
   if (Object* o = panel.get()) o->setActive(shown);

@@ -155,6 +155,7 @@ GameServicesScreen& GameServicesScreen::open(Runtime& runtime, GameServices& cli
   Button& button = close.add<Button>();
   button.normalColor = kCloseNormal;
   button.pressedColor = kClosePressed;
+  button.cancel = true;  // the gamepad's B closes it as Escape does
   ButtonBinding binding;
   binding.object = root.path();
   binding.component = staticType().name;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Fields.h"
+#include "ui/Focus.h"
 #include "ui/Image.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
@@ -11,6 +12,12 @@
 
 namespace kage {
 namespace {
+
+// The keyboard focus's ring: bright against the menus' dark backdrops and
+// their warm buttons alike.
+constexpr Color kFocusColor{1.0f, 0.93f, 0.45f, 1};
+constexpr float kFocusThickness = 5;
+constexpr float kFocusGap = 6;
 
 constexpr const char* kBindingKeys[] = {"object", "component", "operation", "argument"};
 
@@ -100,6 +107,8 @@ void Button::describe(Fields<Button>& f) {
       .field("sprite", &Button::sprite)
       .field("onClick", &Button::onClick)
       .field("gamepadStart", &Button::gamepadStart)
+      .field("focusable", &Button::focusable)
+      .field("cancel", &Button::cancel)
       .state("pressed", [](const Button& b) { return Json(b.pressed()); });
 }
 
@@ -127,7 +136,13 @@ Color Button::stateColor() const {
   return pressed() ? pressedColor : normalColor;
 }
 
-void Button::drawUi(Renderer& r) { drawImage(r, sprite, widgetRect(object()), stateColor()); }
+void Button::drawUi(Renderer& r) {
+  const Rect rect = widgetRect(object());
+  drawImage(r, sprite, rect, stateColor());
+  if (focusedObject(runtime()) != &object()) return;
+  const Rect ring{rect.x - kFocusGap, rect.y - kFocusGap, rect.w + 2 * kFocusGap, rect.h + 2 * kFocusGap};
+  r.strokeRect(ring, kFocusColor, kFocusThickness);
+}
 
 KAGE_REGISTER(Button)
 

@@ -9,8 +9,13 @@
 //     "onClick": [                          called in this order on a click
 //       { "object": "Canvas/GameManager", "component": "UIManager", "operation": "PauseGame" },
 //       { "object": "Shop", "component": "ShopController", "operation": "Pick", "argument": 2 } ],
-//     "gamepadStart": true }                the gamepad's Start button
+//     "gamepadStart": true,                 the gamepad's Start button
 //                                           clicks it (Pointer.h)
+//     "focusable": true,                    false: the keyboard focus passes
+//                                           it by (Focus.h)
+//     "cancel": false }                     true: Escape or the gamepad's B
+//                                           clicks it (a back button, a
+//                                           dialog's close box; Focus.h)
 //
 // A binding names an object (by path, as every object field), a component
 // on it by type name (the first of that type) and an operation from that
@@ -28,7 +33,8 @@
 // The button's background is its sprite (or a plain rect) in the colour of
 // its state: disabled while not interactable, pressed while a finger is
 // down on it and inside it, normal otherwise. Its caption and icons are
-// child widgets with colours of their own.
+// child widgets with colours of their own. While the keyboard focus is on
+// it, a ring is drawn round it.
 #pragma once
 
 #include <string>
@@ -71,6 +77,8 @@ class Button : public Component, public UiDrawable, public Clickable {
   std::string sprite;
   std::vector<ButtonBinding> onClick;
   bool gamepadStart = false;
+  bool focusable = true;
+  bool cancel = false;
 
   bool interactable() const { return interactable_; }
   void setInteractable(bool on) { interactable_ = on; }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/Animator.h"
 #include "core/Fields.h"
+#include "core/Input.h"
 #include "ui/Widget.h"
 
 namespace kage {
@@ -42,7 +44,20 @@ void Image::describe(Fields<Image>& f) {
 
 Rect Image::filledRect(Rect rect) const { return cut(rect, fillAmount(), fillOrigin); }
 
-void Image::drawUi(Renderer& r) { drawImage(r, sprite, widgetRect(object()), color_, fillAmount(), fillOrigin); }
+const std::string& Image::shownSprite() const {
+  if (const Animator* a = object().get<Animator>()) {
+    const std::string& frame = a->currentFrame();
+    if (!frame.empty()) return frame;
+  }
+  return sprite;
+}
+
+void Image::drawUi(Renderer& r) {
+  Color tint = color_;
+  if (const auto* control = object().get<OnScreenControl>(); control && !control->live())
+    tint.a *= OnScreenControl::kDeadAlpha;
+  drawImage(r, shownSprite(), widgetRect(object()), tint, fillAmount(), fillOrigin);
+}
 
 void drawImage(Renderer& r, std::string_view sprite, Rect rect, Color tint, float fill, FillOrigin origin) {
   fill = Fraction::clamp(fill);

@@ -9,9 +9,14 @@
 //     "fillOrigin": "left" }    the side the shown part starts from: "left"
 //                               (default) or "right"
 //
+// When the object has an Animator, the animator's current frame is the
+// sprite shown (a screen transition is an image that plays frames); the
+// "sprite" field is what shows while the animator has no frame.
+//
 // A timer bar is an image whose fill amount drains: at 0.5 the left half of
 // its rect shows (the right half with "fillOrigin": "right"), and the sprite
-// is cut, not squeezed. Images do not take the pointer: an icon on a button
+// is cut, not squeezed. On the object of an on-screen control that drives
+// nothing (renamed "", Input.h) it draws faded. Images do not take the pointer: an icon on a button
 // leaves its presses to the button.
 #pragma once
 
@@ -45,6 +50,8 @@ class Image : public Component, public UiDrawable {
   static void describe(Fields<Image>& f);
 
   std::string sprite;  // "" for a plain colour rect
+  // The sprite drawn now: the animator's frame, or `sprite`.
+  const std::string& shownSprite() const;
   FillOrigin fillOrigin = FillOrigin::Left;
 
   Color color() const { return color_; }

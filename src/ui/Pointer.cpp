@@ -8,6 +8,7 @@
 
 
 #include "ui/Button.h"
+#include "ui/Focus.h"
 #include "core/Input.h"
 #include "ui/Panel.h"
 #include "core/Runtime.h"
@@ -20,13 +21,23 @@ struct PadKey {
   int button;
   Key key;
 };
+// The gamepad's buttons as the game's keys. A and B are the confirm and
+// back keys instead while a menu can take them (padKey below).
 constexpr PadKey kPadKeys[] = {
     {Pad::A, Key::Z},
     {Pad::X, Key::X},
     {Pad::B, Key::X},
     {Pad::Down, Key::Down},
+    {Pad::Up, Key::Up},
+    {Pad::Left, Key::Left},
+    {Pad::Right, Key::Right},
 };
 constexpr int kPadPause = Pad::Start;
+// The left stick as the d-pad: past kStickOn it holds that direction's key,
+// back inside kStickOff it lets go (the gap keeps a stick resting near the
+// edge from chattering).
+constexpr int kStickOn = 16000;
+constexpr int kStickOff = 8000;
 
 enum class Catch { Button, Control, Block };
 
@@ -39,7 +50,26 @@ struct Finger {
 
 struct PointerState {
   std::vector<Finger> fingers;
-  std::array<bool, Pad::Count> pad{};
+  // The key each held pad button went down as (Key::Count: none).
+  std::array<Key, Pad::Count> pad = filledPad();
+  // The key each stick axis holds, by axis (Key::Count: none).
+  std::array<Key, PadAxis::Count> stick = filledStick();
+
+  static std::array<Key, Pad::Count> filledPad() {
+    std::array<Key, Pad::Count> a;
+    a.fill(Key::Count);
+    return a;
+  }
+  static std::array<Key, PadAxis::Count> filledStick() {
+    std::array<Key, PadAxis::Count> a;
+    a.fill(Key::Count);
+    return a;
+  }
+  // Whether some pad button or the stick still holds the key.
+  bool holds(Key key) const {
+    return std::find(pad.begin(), pad.end(), key) != pad.end() ||
+           std::find(stick.begin(), stick.end(), key) != stick.end();
+  }
 };
 
 // One state per runtime, living exactly as long as it: the runtime holds it
@@ -107,6 +137,16 @@ void lift(Runtime& rt, const Finger& f, const Vec2* releasedAt) {
   if (releasedAt && o->active() && widgetRect(*o).contains(*releasedAt)) b->click();
 }
 
+// What a pad button presses now: A confirms and B goes back while a menu
+// can take them, and are the jump and throw keys otherwise.
+Key padKey(Runtime& rt, int button) {
+  if (button == Pad::A && focusAvailable(rt)) return Key::Enter;
+  if (button == Pad::B && cancelButton(rt)) return Key::Escape;
+  for (const PadKey& mapped : kPadKeys)
+    if (mapped.button == button) return mapped.key;
+  return Key::Count;
+}
+
 void forget(PointerState& s, long id) {
   s.fingers.erase(std::remove_if(s.fingers.begin(), s.fingers.end(), [id](const Finger& f) { return f.id == id; }),
                   s.fingers.end());
@@ -121,6 +161,7 @@ Object* pointerTarget(Runtime& runtime, Vec2 canvasPoint) {
 
 void pointerDown(Runtime& runtime, long finger, Vec2 canvasPoint) {
   PointerState& s = stateOf(runtime);
+  hideFocus(runtime);
   // A finger that goes down again without having lifted missed its release.
   if (Finger* old = fingerOf(s, finger)) {
     Finger f = *old;
@@ -179,29 +220,31 @@ void releaseAllPointers(Runtime& runtime) {
   auto fingers = std::move(s.fingers);
   s.fingers.clear();
   for (auto& f : fingers) lift(runtime, f, nullptr);
-  for (const PadKey& mapped : kPadKeys)
-    if (s.pad[static_cast<std::size_t>(mapped.button)]) runtime.input().keyUp(mapped.key);
-  s.pad.fill(false);
+  for (Key k : s.pad)
+    if (k != Key::Count) runtime.input().keyUp(k);
+  for (Key k : s.stick)
+    if (k != Key::Count) runtime.input().keyUp(k);
+  s.pad.fill(Key::Count);
+  s.stick.fill(Key::Count);
 }
 
 void gamepadButton(Runtime& runtime, int padButton, bool down) {
   if (padButton < 0 || padButton >= Pad::Count) return;
   PointerState& s = stateOf(runtime);
+  const auto index = static_cast<std::size_t>(padButton);
+  useKeys(runtime);
   // Every event counts, even one that repeats the button's last state: a
   // release lost while the window was away must not swallow the next press
   // (the input ignores a key that goes down twice).
-  s.pad[static_cast<std::size_t>(padButton)] = down;
-
-  for (const PadKey& mapped : kPadKeys) {
-    if (mapped.button != padButton) continue;
-    // Two pad buttons may share a key: it is up only when both are.
-    bool any = false;
-    for (const PadKey& other : kPadKeys)
-      if (other.key == mapped.key) any |= s.pad[static_cast<std::size_t>(other.button)];
-    if (any)
-      runtime.input().keyDown(mapped.key);
-    else
-      runtime.input().keyUp(mapped.key);
+  const Key was = s.pad[index];
+  s.pad[index] = Key::Count;
+  if (was != Key::Count && !s.holds(was)) runtime.input().keyUp(was);
+  if (down) {
+    const Key key = padKey(runtime, padButton);
+    if (key != Key::Count) {
+      s.pad[index] = key;
+      runtime.input().keyDown(key);
+    }
   }
 
   if (padButton == kPadPause && down) {
@@ -214,6 +257,29 @@ void gamepadButton(Runtime& runtime, int padButton, bool down) {
         return;
       }
     }
+  }
+}
+
+void gamepadAxis(Runtime& runtime, int padAxis, int value) {
+  if (padAxis != PadAxis::LeftX && padAxis != PadAxis::LeftY) return;
+  PointerState& s = stateOf(runtime);
+  const auto index = static_cast<std::size_t>(padAxis);
+  const bool across = padAxis == PadAxis::LeftX;
+  const Key held = s.stick[index];
+  Key wanted = held;
+  if (value >= kStickOn)
+    wanted = across ? Key::Right : Key::Down;
+  else if (value <= -kStickOn)
+    wanted = across ? Key::Left : Key::Up;
+  else if (value > -kStickOff && value < kStickOff)
+    wanted = Key::Count;
+  if (wanted == held) return;
+  useKeys(runtime);
+  s.stick[index] = Key::Count;
+  if (held != Key::Count && !s.holds(held)) runtime.input().keyUp(held);
+  if (wanted != Key::Count) {
+    s.stick[index] = wanted;
+    runtime.input().keyDown(wanted);
   }
 }
 

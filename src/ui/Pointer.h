@@ -27,9 +27,12 @@
 //
 // The gamepad (SDL game controller buttons):
 //
-//   A                 the Z key (jump)
-//   X or B            the X key (throw)
-//   d-pad down        the Down key (crouch)
+//   A                 the Z key (jump); Enter while a button can take the
+//                     keyboard focus (Focus.h)
+//   X or B            the X key (throw); B is Escape while a "cancel"
+//                     button is shown
+//   d-pad, left stick the arrow keys (down: crouch; all four move the
+//                     focus)
 //   Start             clicks the topmost shown Button marked
 //                     "gamepadStart": true, as a finger would (so the pause
 //                     menu's continue button, above the pause button, takes
@@ -63,6 +66,13 @@ struct Pad {
 };
 
 void gamepadButton(Runtime& runtime, int padButton, bool down);
+// The left stick's axes, numbered as SDL numbers them; a move reports
+// -32768 to 32767.
+struct PadAxis {
+  static constexpr int LeftX = 0, LeftY = 1;
+  static constexpr int Count = 6;
+};
+void gamepadAxis(Runtime& runtime, int padAxis, int value);
 
 // The object a finger going down at that point would land on, or nullptr.
 Object* pointerTarget(Runtime& runtime, Vec2 canvasPoint);

@@ -1,5 +1,6 @@
-// Layer ui/: widgets and the pointer, touch and gamepad routing. Uses core/
-// and render/.
+// Layer ui/: widgets, the pointer, touch and gamepad routing, and the
+// keyboard focus. Uses core/, animation/ (an image may play an animator's
+// frames) and render/.
 //
 // The widget toolkit, all of it: include this to build an interface.
 //
@@ -12,6 +13,8 @@
 //                         named in data on a click
 //   Pointer  (Pointer.h)  mouse, touch and gamepad: what a finger lands on,
 //                         clicks, on-screen controls held by several fingers
+//   Focus    (Focus.h)    menus played with the arrows, Enter and Escape or
+//                         the gamepad: the ring, its moves, the back button
 //   Text     (Text.h)     fonts and rendered strings under the labels
 //
 // A HUD in scene data, for instance:
@@ -37,6 +40,7 @@
 #pragma once
 
 #include "ui/Button.h"
+#include "ui/Focus.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"

@@ -34,6 +34,14 @@ PALETTES = {
                 band_dark="#b98d1e", line="#1a0708", skin="#f2c9a0"),
     "white": dict(suit="#efebe0", far="#a9a291", light="#ffffff", band="#e0a526",
                   band_dark="#a8771a", line="#2b2235", skin="#f2c9a0"),
+    "jade": dict(suit="#2f8f5b", far="#17502f", light="#5cc48a", band="#f2e8cf",
+                 band_dark="#b8ab88", line="#08170f", skin="#f2c9a0"),
+    "shadow": dict(suit="#1b1b22", far="#0b0b0f", light="#3d3d4d", band="#9b5de5",
+                   band_dark="#6a30b5", line="#000000", skin="#c9a3ff"),
+    "gold": dict(suit="#e0a526", far="#96670f", light="#ffd76a", band="#2a1f3a",
+                 band_dark="#140e1f", line="#2b1a02", skin="#f2c9a0"),
+    "sakura": dict(suit="#f49ac1", far="#b85c86", light="#ffd1e6", band="#ffffff",
+                   band_dark="#d9c5d0", line="#3a1627", skin="#f2c9a0"),
 }
 
 # The shipped classic frames live in ninja/ (the default look, used where no
