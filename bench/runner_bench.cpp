@@ -43,9 +43,11 @@
 //     to every component of both objects (onTrigger); the bare program looks
 //     only for player-coin pairs.
 //
-// The counting allocator below counts every operator new. "allocs/frame"
-// is the mean over the steady frames: those in which no block was added or
-// removed (a new block is a template copy, which allocates by nature).
+// The counting allocator below counts every operator new (Box2D's own
+// small-block allocator sits on malloc and pools its blocks). "allocs/frame"
+// is the mean over the steady frames: those after the first 10 s in which
+// no block was added or removed (a new block is a template copy, which
+// allocates by nature). Frames in which coins are taken count as steady.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -157,6 +159,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr double kFixedStep = 0.02;
+// The first 10 s fill the runtime's kept lists (slots, removals, contacts)
+// to the size the run needs; the frames after them are the steady ones.
+constexpr long kWarmUpFrames = 600;
 
 struct Totals {
   long steadyFrames = 0;
@@ -186,7 +191,7 @@ Totals runKage(benchmark::State& state, long frames) {
       std::size_t after = rt->objects().size();
       // A block is 30 objects; a frame that only lost coins is steady.
       bool blockChange = after > before || before - after >= 29;
-      if (!blockChange && f >= 60) {
+      if (!blockChange && f >= kWarmUpFrames) {
         totals.steadyFrames += 1;
         totals.steadyAllocations += made;
       }

@@ -25,6 +25,9 @@ Object::Object(Runtime& runtime, ObjectId id, std::string name)
   if (free.empty()) {
     slot_ = static_cast<std::uint32_t>(table.size());
     table.emplace_back();
+    // The list of free slots can never outgrow the table: grown here, with
+    // it, it never grows when objects go.
+    free.reserve(table.capacity());
   } else {
     slot_ = free.back();
     free.pop_back();

@@ -12,6 +12,9 @@
 namespace kage {
 namespace {
 
+// See Runtime::Runtime.
+constexpr std::size_t kFrameListRoom = 256;
+
 // Runtimes in the order they were made; the newest is the current one.
 // Tests make one inside another, and may drop them in any order.
 std::vector<Runtime*>& runtimes() {
@@ -66,6 +69,10 @@ Object* liveObject(ObjectId id) {
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
+  // Room for a busy frame's removals and first frames from the start, so
+  // that steady frames do not grow them.
+  for (auto* list : {&removeNow_, &doomedScratch_}) list->reserve(kFrameListRoom);
+  for (auto* list : {&awaitingFirstFrame_, &dueScratch_}) list->reserve(kFrameListRoom);
   runtimes().push_back(this);
   g_current = this;
   simulation_ = Simulation::make(*this);
@@ -448,7 +455,9 @@ void Runtime::startRoutine(Component& owner, Routine routine) {
   routines_.push_back({&owner.object(), time_.frame(), std::move(routine)});
 }
 
-void Runtime::onPhase(Phase phase, PhaseHook hook) { hooks_[phase].push_back(std::move(hook)); }
+void Runtime::onPhase(Phase phase, PhaseHook hook) {
+  hooks_[phase].push_back(std::make_unique<PhaseHook>(std::move(hook)));
+}
 
 // ---- The frame ----------------------------------------------------------------
 
@@ -484,15 +493,16 @@ void Runtime::frame(double realSeconds) {
 void Runtime::runHooks(Phase phase) {
   auto& list = hooks_[phase];
   std::size_t count = list.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    PhaseHook hook = list[i];
-    hook();
-  }
+  // Each hook is held on its own, so it stays put while the list grows.
+  for (std::size_t i = 0; i < count; ++i) (*list[i])();
 }
 
+// The lists below are swapped with kept ones rather than moved out, so that
+// their storage is reused and a steady frame allocates nothing.
 void Runtime::runFirstFrames() {
-  auto due = std::move(awaitingFirstFrame_);
-  awaitingFirstFrame_.clear();
+  std::vector<Component*>& due = dueScratch_;
+  due.clear();
+  due.swap(awaitingFirstFrame_);
   for (Component* c : due) {
     // A hidden object's first frame waits until it is shown.
     if (!c->object().active()) {
@@ -596,8 +606,9 @@ void Runtime::endFrame() {
   removeLater_.erase(std::remove_if(removeLater_.begin(), removeLater_.end(), [](auto& r) { return r.id == 0; }),
                      removeLater_.end());
 
-  auto doomed = std::move(removeNow_);
-  removeNow_.clear();
+  std::vector<ObjectId>& doomed = doomedScratch_;
+  doomed.clear();
+  doomed.swap(removeNow_);
   for (ObjectId id : doomed)
     if (Object* o = objectById(id)) destroy(*o);
   if (!doomed.empty()) sweep();
@@ -611,7 +622,16 @@ void Runtime::endFrame() {
 // Destroys an object and its subtree: removal hooks first (children before
 // parents); the objects themselves go at the next sweep().
 void Runtime::destroy(Object& root) {
-  std::vector<Object*> subtree;
+  // A removal hook may unload the scene, and so destroy within a destroy:
+  // each depth has a list of its own, kept for the next time.
+  if (subtrees_.size() <= destroyDepth_) subtrees_.emplace_back();
+  std::vector<Object*>& subtree = subtrees_[destroyDepth_];
+  subtree.clear();
+  struct Depth {
+    std::size_t& d;
+    explicit Depth(std::size_t& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(destroyDepth_);
   forSubtree(root, [&](Object& o) { subtree.push_back(&o); });
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     Object& o = **it;

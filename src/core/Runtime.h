@@ -217,13 +217,18 @@ class Runtime {
   std::vector<std::unique_ptr<Object>> objects_;
   std::unordered_map<ObjectId, Object*> byId_;
   std::vector<Component*> awaitingFirstFrame_;
+  // Kept storage for the frame's own lists (see runFirstFrames()).
+  std::vector<Component*> dueScratch_;
+  std::vector<ObjectId> doomedScratch_;
+  std::vector<std::vector<Object*>> subtrees_;
+  std::size_t destroyDepth_ = 0;
   std::vector<ObjectId> removeNow_;
   std::vector<Removal> removeLater_;
   std::vector<RunningRoutine> routines_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> buildList_;
   std::vector<std::string> layers_;
-  std::map<Phase, std::vector<PhaseHook>> hooks_;
+  std::map<Phase, std::vector<std::unique_ptr<PhaseHook>>> hooks_;
   std::vector<PlayedSound> sounds_;
   std::string sceneName_;
   std::string pendingScene_;

@@ -17,6 +17,8 @@ namespace {
 constexpr float kDefaultGravityY = -9.81f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+// Trigger pairs a world has room for before it grows its lists.
+constexpr std::size_t kContactRoom = 64;
 // How far the solid part of a smooth-topped box sits below its top edge: more
 // than a resting body sinks in, less than anything meant as a wall.
 constexpr float kSmoothTopSkin = 0.05f;
@@ -96,6 +98,9 @@ struct Physics::World : b2ContactListener {
   World() {
     world.SetContactListener(this);
     world.SetAllowSleeping(false);
+    // Room for a busy step from the start: steady steps do not grow them.
+    begun.reserve(kContactRoom);
+    touching.reserve(kContactRoom);
   }
 
   static bool samePair(Collider* a, Collider* b, Collider* x, Collider* y) {
