@@ -223,6 +223,16 @@ void Physics::placeMoved() const {
   }
 }
 
+namespace {
+
+bool carriesBodies(const Object& o) {
+  for (const Object* c : o.children())
+    if (c->body || carriesBodies(*c)) return true;
+  return false;
+}
+
+}  // namespace
+
 void Physics::step(double seconds) {
   World& w = *world_;
   w.begun.clear();
@@ -231,9 +241,10 @@ void Physics::step(double seconds) {
   long stamp = ++w.steps;
   for (std::size_t i = 0; i < w.bodies.size(); ++i) {
     Body& b = *w.bodies[i];
-    // A body's own shapes move with it; children with bodies or colliders of
-    // their own are carried along and need re-placing.
-    if (follow(b, stamp) && !b.object().children().empty()) dirty_ = true;
+    // A body's own shapes move with it, and so do the colliders of its
+    // children that it carries (their pose is kept against the body). Only
+    // bodies further down are carried along and need re-placing.
+    if (follow(b, stamp) && carriesBodies(b.object())) dirty_ = true;
   }
 }
 
