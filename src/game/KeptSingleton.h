@@ -1,8 +1,8 @@
 // The rule of the singletons that outlive their scene (the sound registry,
-// the menus' ScoreManager and ScrollViewPersist): the first copy made
-// registers itself and keeps its object across scene loads; a copy brought
-// in by a later scene hides at once (so that lookups already find the one
-// that stays) and is removed at the end of its frame.
+// the menus' ScoreManager and ScrollViewPersist, the menu's coin tally):
+// the first copy made registers itself and keeps its object across scene
+// loads; a copy brought in by a later scene hides at once (so that lookups
+// already find the one that stays) and is removed at the end of its frame.
 //
 //   void ScoreManager::onCreate() { keepFirstCopy(instance, *this); }
 //   ScoreManager::~ScoreManager() { forgetCopy(instance, this); }

@@ -2,6 +2,7 @@
 
 #include "core/Fields.h"
 #include "core/Runtime.h"
+#include "game/KeptSingleton.h"
 #include "hud/NumberText.h"
 #include "menus/MainMenu.h"
 #include "ui/Label.h"
@@ -18,25 +19,13 @@ void SomaCoinsUI::describe(Fields<SomaCoinsUI>& f) {
   f.state("mainMenu", &SomaCoinsUI::mainMenu);
 }
 
-SomaCoinsUI::~SomaCoinsUI() {
-  if (instance_ == this) instance_ = nullptr;
-}
+SomaCoinsUI::~SomaCoinsUI() { forgetCopy(instance_, this); }
 
 // A tally whose removal is already asked for is on its way out: it no
 // longer holds the place.
-void SomaCoinsUI::onCreate() {
-  SomaCoinsUI* live = instance_;
-  if (live && live != this && !live->object().removed() && &live->runtime() == &runtime()) {
-    runtime().remove(object());
-    return;
-  }
-  instance_ = this;
-  runtime().keepAcrossLoads(object());
-}
+void SomaCoinsUI::onCreate() { keepFirstCopy(instance_, *this); }
 
-void SomaCoinsUI::onRemove() {
-  if (instance_ == this) instance_ = nullptr;
-}
+void SomaCoinsUI::onRemove() { forgetCopy(instance_, this); }
 
 void SomaCoinsUI::onFirstFrame() {
   if (object().removed()) return;

@@ -228,6 +228,18 @@ void Renderer::fillCircle(Vec2 centre, float radius, Color color) {
   SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
 
+Rect placeText(const Canvas& canvas, Rect box, Vec2 size, TextAlign align) {
+  float x = box.x;
+  if (align == TextAlign::Center) x = box.x + (box.w - size.x) / 2;
+  if (align == TextAlign::Right) x = box.x + box.w - size.x;
+  float y = box.y + (box.h - size.y) / 2;
+  const float scale = canvas.scale();
+  const Vec2 offset = canvas.offset();
+  x = (std::round(offset.x + x * scale) - offset.x) / scale;
+  y = (std::round(offset.y + y * scale) - offset.y) / scale;
+  return {x, y, size.x, size.y};
+}
+
 void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, bool fromRight, Color tint) {
   // The source is cut as much as the destination.
   int tw = 0, th = 0;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/Text.h"
 
 // SDL's types, only pointed at here: Render.cpp has SDL itself.
 struct SDL_Renderer;
@@ -159,6 +160,11 @@ class Renderer {
   std::vector<SDL_Vertex> vertices_;
   std::size_t spriteCount_ = 0;
 };
+
+// Where a block of text of `size` (canvas pixels) sits in a box: aligned
+// across it, centred down it, on whole window pixels, where glyphs drawn one
+// to one stay sharp.
+Rect placeText(const Canvas& canvas, Rect box, Vec2 size, TextAlign align);
 
 // UI components implement this; after the world pass the renderer calls
 // drawUi on every shown component that is a UiDrawable, in scene order.

@@ -90,19 +90,10 @@ void drawText(Renderer& r, TextTexture& t, const std::string& text, Rect box, fl
   style.align = align;
   SDL_Texture* texture = t.get(r.sdl(), text, style);
   if (!texture) return;
-  const float w = static_cast<float>(t.width()) / scale;
-  const float h = static_cast<float>(t.height()) / scale;
-  float x = box.x;
-  if (align == TextAlign::Center) x = box.x + (box.w - w) / 2;
-  if (align == TextAlign::Right) x = box.x + box.w - w;
-  float y = box.y + (box.h - h) / 2;
-  // On whole window pixels, glyphs drawn one to one stay sharp.
-  const Vec2 offset = canvas.offset();
-  x = (std::round(offset.x + x * scale) - offset.x) / scale;
-  y = (std::round(offset.y + y * scale) - offset.y) / scale;
+  const Vec2 drawn{static_cast<float>(t.width()) / scale, static_cast<float>(t.height()) / scale};
   // A long identifier is cut at its column rather than run into the next.
   r.pushClip(box);
-  r.drawTexture(texture, Rect{x, y, w, h}, color);
+  r.drawTexture(texture, placeText(canvas, box, drawn, align), color);
   r.popClip();
 }
 

@@ -37,17 +37,8 @@ void Label::drawUi(Renderer& r) {
   SDL_Texture* texture = texture_.get(r.sdl(), text_, style);
   if (!texture) return;
 
-  const float w = static_cast<float>(texture_.width()) / scale;
-  const float h = static_cast<float>(texture_.height()) / scale;
-  float x = rect.x;
-  if (alignment == TextAlign::Center) x = rect.x + (rect.w - w) / 2;
-  if (alignment == TextAlign::Right) x = rect.x + rect.w - w;
-  float y = rect.y + (rect.h - h) / 2;
-  // Glyphs drawn one to one on whole window pixels stay sharp.
-  const Vec2 offset = canvas.offset();
-  x = (std::round(offset.x + x * scale) - offset.x) / scale;
-  y = (std::round(offset.y + y * scale) - offset.y) / scale;
-  drawn_ = Rect{x, y, w, h};
+  const Vec2 drawnSize{static_cast<float>(texture_.width()) / scale, static_cast<float>(texture_.height()) / scale};
+  drawn_ = placeText(canvas, rect, drawnSize, alignment);
   r.drawTexture(texture, drawn_, color_);
 }
 
