@@ -91,28 +91,49 @@ void Lookahead::prepare() const {
   }
 }
 
-int Lookahead::sharedFrames(const Inputs& in) {
-  if (in.zAlreadyHeld || in.downUntilPast || in.downUntilLanded || in.zTo < in.zFrom) return 0;
+// A choice is done with its keys once they are spent, which ends no frame
+// before its last one of Z; up to then it runs as its start does.
+Lookahead::Start Lookahead::sharedStart(const Inputs& in) {
+  Start s;
+  if (in.downUntilPast || in.downUntilLanded || in.zTo < in.zFrom) return s;
+  if (in.zFrom == 1) {
+    // Z from the first frame: alike up to the frame before its last.
+    if (in.downTo > 0) return s;
+    s.z = true;
+    s.alreadyHeld = in.zAlreadyHeld;
+    s.frames = in.zTo - 1;
+    return s;
+  }
+  if (in.zAlreadyHeld) return s;
   const int beforeZ = in.zFrom - 1;
-  return in.downTo >= 1 ? std::min(beforeZ, in.downTo) : beforeZ;
+  s.down = in.downTo >= 1;
+  s.frames = s.down ? std::min(beforeZ, in.downTo) : beforeZ;
+  return s;
 }
 
 // The shared first frames, played on as far as `frames` (or until the play
 // ended), exactly as play() plays them for any choice that shares them.
-const Lookahead::Prefix& Lookahead::prefix(bool down, int target, double horizon, int frames) const {
+const Lookahead::Prefix& Lookahead::prefix(const Start& kind, int target, double horizon) const {
   Prefix* p = nullptr;
-  for (std::size_t i = 0; i < prefixCount_ && !p; ++i)
-    if (prefixes_[i].down == down && prefixes_[i].target == target && prefixes_[i].horizon == horizon)
+  for (std::size_t i = 0; i < prefixCount_ && !p; ++i) {
+    const Prefix& q = prefixes_[i];
+    if (q.kind.z == kind.z && q.kind.down == kind.down && q.kind.alreadyHeld == kind.alreadyHeld &&
+        q.target == target && q.horizon == horizon)
       p = &prefixes_[i];
-  // Never spent, never pressing: a run-on (or crouch) that no choice has
+  }
+  // Never spent: a run-on, a crouch or a hold of Z that no choice has
   // parted from yet.
+  constexpr int kNever = std::numeric_limits<int>::max();
   Inputs plain;
-  plain.zFrom = plain.zTo = std::numeric_limits<int>::max();
-  plain.downTo = down ? std::numeric_limits<int>::max() : 0;
+  plain.zFrom = kind.z ? 1 : kNever;
+  plain.zTo = kNever;
+  plain.downTo = kind.down ? kNever : 0;
+  plain.zAlreadyHeld = kind.alreadyHeld;
+  const int frames = kind.frames;
   if (!p) {
     if (prefixCount_ == prefixes_.size()) prefixes_.emplace_back();
     p = &prefixes_[prefixCount_++];
-    p->down = down;
+    p->kind = kind;
     p->target = target;
     p->horizon = horizon;
     p->endedAt = 0;
@@ -161,8 +182,9 @@ Lookahead::Outcome Lookahead::play(const Inputs& in, int target, double horizon,
   out.gap = kHuge;
   Run run = start(in, target);
   int f = 1;
-  if (const int shared = sharedFrames(in); shared > 0) {
-    const Prefix& p = prefix(in.downTo >= 1, target, horizon, shared);
+  if (const Start kind = sharedStart(in); kind.frames > 0) {
+    const int shared = kind.frames;
+    const Prefix& p = prefix(kind, target, horizon);
     if (p.endedAt > 0 && p.endedAt <= shared) return p.frames[static_cast<std::size_t>(p.endedAt)].out;
     run = p.frames[static_cast<std::size_t>(shared)].run;
     out = p.frames[static_cast<std::size_t>(shared)].out;

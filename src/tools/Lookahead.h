@@ -129,20 +129,27 @@ class Lookahead {
     Run run;
     Outcome out;
   };
-  // The first frames of running on (or crouching, `down`) towards a target,
-  // played as far as some choice needed them.
+  // How a choice starts: running on (or crouching, `down`), or holding Z
+  // from the first frame (`z`, with Z `alreadyHeld` or not), for `frames`
+  // frames before it does anything else.
+  struct Start {
+    int frames = 0;
+    bool z = false, down = false, alreadyHeld = false;
+  };
+  // Those first frames towards a target, played as far as some choice
+  // needed them.
   struct Prefix {
-    bool down = false;
+    Start kind;
     int target = -1;
     double horizon = 0;
     std::vector<Snapshot> frames;  // [f]: at the end of frame f; [0]: the start
     int endedAt = 0;               // the frame the play ended in (hit, horizon), or 0
   };
   Run start(const Inputs& in, int target) const;
-  // How many first frames of `in` run as a plain run-on (or a plain crouch)
-  // that no choice is done with yet: those can be shared.
-  static int sharedFrames(const Inputs& in);
-  const Prefix& prefix(bool down, int target, double horizon, int frames) const;
+  // The first frames of `in` that run alike for every choice that starts
+  // the same way and is not done with yet: those can be shared.
+  static Start sharedStart(const Inputs& in);
+  const Prefix& prefix(const Start& kind, int target, double horizon) const;
   void prepare() const;
   bool fixedSteps(Run& run, int target, Outcome& out) const;
   bool hits(const Box& me, double t, Outcome& out) const;
