@@ -209,8 +209,11 @@ bool Lookahead::fixedSteps(Run& run, int target, Outcome& out) const {
     const Box& own = run.crouchedBox ? crouched : standing;
     const Box me{run.x + own.x0, run.y + own.y0, run.x + own.x1, run.y + own.y1};
     if (hits(me, run.t, out)) return false;
-    if (!run.past && hazards[static_cast<std::size_t>(target)].at(static_cast<float>(run.t)).x1 < me.x0)
-      run.past = true;
+    if (!run.past) {
+      // Only the right edge counts, worked out as Hazard::at() does.
+      const Hazard& h = hazards[static_cast<std::size_t>(target)];
+      if (h.box.x1 + h.velocity.x * static_cast<float>(run.t) < me.x0) run.past = true;
+    }
     if (!moveOneStep(run)) {
       // Against the side of the ground: stuck, which is as good as lost.
       out.hit = true;
