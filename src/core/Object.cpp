@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {
@@ -157,6 +158,8 @@ void Object::moved() {
 
 Component& Object::addComponent(std::unique_ptr<Component> component) {
   component->object_ = this;
+  component->framed_ = component->type().framed;
+  component->fixed_ = component->type().fixed;
   components_.push_back(std::move(component));
   Component& c = *components_.back();
   runtime_.componentAdded(*this, c);

@@ -518,14 +518,14 @@ void Runtime::runFirstFrames() {
 // components made during the walk have not started, so it stops at the count
 // it began with.
 template <class Hook>
-void Runtime::forEachStarted(const char* name, Hook&& hook) {
+void Runtime::forEachStarted(const char* name, bool Component::*has, Hook&& hook) {
   std::size_t count = objects_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Object& o = *objects_[i];
     if (!o.active()) continue;
     for (std::size_t k = 0; k < o.components().size(); ++k) {
       Component& c = *o.components()[k];
-      if (c.started_) call(c, name, [&] { hook(c); });
+      if (c.started_ && c.*has) call(c, name, [&] { hook(c); });
     }
   }
 }
@@ -536,7 +536,7 @@ void Runtime::runFixedSteps() {
   while (time_.fixedDebt_ + kTolerance >= Time::kFixedStep) {
     time_.fixedDebt_ -= Time::kFixedStep;
     time_.inFixed_ = true;
-    forEachStarted("onFixedStep", [](Component& c) { c.onFixedStep(); });
+    forEachStarted("onFixedStep", &Component::fixed_, [](Component& c) { c.onFixedStep(); });
     simulation_->step(Time::kFixedStep);
     deliverContacts();
     time_.inFixed_ = false;
@@ -571,7 +571,7 @@ void Runtime::deliver(const ContactSide& own, const ContactSide& other) {
 }
 
 void Runtime::runFrameHooks() {
-  forEachStarted("onFrame", [](Component& c) { c.onFrame(); });
+  forEachStarted("onFrame", &Component::framed_, [](Component& c) { c.onFrame(); });
 }
 
 

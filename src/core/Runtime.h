@@ -199,7 +199,7 @@ class Runtime {
   template <class Hook>
   void call(Component& c, const char* hook, Hook&& fn);
   template <class Hook>
-  void forEachStarted(const char* name, Hook&& hook);
+  void forEachStarted(const char* name, bool Component::*has, Hook&& hook);
   void runFrameHooks();
   void runRoutines();
   void endFrame();
