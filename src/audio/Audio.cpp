@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -122,7 +123,7 @@ std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesyst
     if (Synth::isMusic(j)) {
       const std::size_t length = Synth::length(j, Audio::kSampleRate);
       if (length == 0) throw ClipError("the sound clip \"" + std::string(name) + "\" has no samples");
-      auto made = std::async(std::launch::async, [j = std::move(j), clip = std::string(name), key, length] {
+      auto make = [j, clip = std::string(name), key, length] {
         std::vector<std::int16_t> samples;
         try {
           samples = Synth::render(j, Audio::kSampleRate);
@@ -132,8 +133,14 @@ std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesyst
         samples.resize(length);
         ClipCache::store(clip, key, samples);
         return samples;
-      });
-      return std::make_unique<AudioClip>(std::string(name), length, Audio::kSampleRate, std::move(made));
+      };
+      try {
+        return std::make_unique<AudioClip>(std::string(name), length, Audio::kSampleRate,
+                                           std::async(std::launch::async, make));
+      } catch (const std::system_error&) {
+        // No thread to be had (a browser without them): made here, at once.
+        return std::make_unique<AudioClip>(std::string(name), make(), Audio::kSampleRate);
+      }
     }
     auto samples = Synth::render(j, Audio::kSampleRate);
     ClipCache::store(name, key, samples);
