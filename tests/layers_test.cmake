@@ -11,7 +11,8 @@ set(LIBRARY_RULES
   "SDL[_a-z]*\\.h|render audio app"
   "AL/|audio"
   "box2d/|physics"
-  "curl/|services")
+  "curl/|services"
+  "emscripten|core audio render services app")
 
 # The whole JSON library in a header reaches every file that includes it:
 # only the loaders' headers may carry it; the rest use <nlohmann/json_fwd.hpp>.

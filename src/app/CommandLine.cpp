@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Log.h"
+#include "core/compat/Charconv.h"
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "core/Time.h"
@@ -46,7 +47,7 @@ long parseFrames(const std::string& v) {
 
 double parseSeconds(const char* option, const std::string& v) {
   double s = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+  auto [end, ec] = compat::from_chars(v.data(), v.data() + v.size(), s);
   if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(s))
     throw CommandLineError(std::string(option) + ": expected a number of seconds, got \"" + v + "\"");
   return s;

@@ -1,6 +1,5 @@
 #include "app/Window.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -11,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "app/Platform.h"
 #include "core/Log.h"
 #include "ui/Focus.h"
 #include "ui/Pointer.h"
@@ -23,9 +23,6 @@ namespace {
 
 constexpr int kStartWidth = 1280;
 constexpr int kStartHeight = 720;
-// Without vsync (some drivers refuse it) the loop would spin as fast as the
-// CPU allows; frames come no closer together than this.
-constexpr double kShortestFrame = 1.0 / 120.0;
 constexpr const char* kBlindDrivers[] = {"offscreen", "dummy", "evdev"};
 
 int noDisplay(const std::string& why) {
@@ -92,7 +89,7 @@ void saveWindowShot(SDL_Renderer* sdl, const std::filesystem::path& dir) {
   const bool ok = s && SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
                   IMG_SavePNG(s, file.string().c_str()) == 0;
   if (ok)
-    Log::info("Screenshot saved to " + file.string());
+    deliverScreenshot(file);
   else
     Log::error("Screenshot " + file.string() + " failed: " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
@@ -196,23 +193,13 @@ void GameWindow::close() {
 }
 
 int GameWindow::run() {
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  double dt = Time::kDefaultFrame;
-  while (!quit_) {
+  runFrameLoop(runtime_, [this](double dt) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    if (quit_) break;
+    if (quit_) return false;
     runtime_.frame(dt);
-    auto now = Clock::now();
-    dt = std::chrono::duration<double>(now - last).count();
-    if (dt < kShortestFrame) {
-      SDL_Delay(static_cast<Uint32>((kShortestFrame - dt) * 1000));
-      now = Clock::now();
-      dt = std::chrono::duration<double>(now - last).count();
-    }
-    last = now;
-  }
+    return true;
+  });
   return 0;
 }
 
@@ -311,7 +298,7 @@ void GameWindow::render() {
   renderFrame(runtime_, *renderer_);
   if (shotRequested_) {
     shotRequested_ = false;
-    saveWindowShot(sdl_, runtime_.options().dataDir);
+    saveWindowShot(sdl_, screenshotFolder(runtime_));
   }
   SDL_RenderPresent(sdl_);
 }
@@ -333,9 +320,11 @@ Vec2 GameWindow::fromNormalised(float x, float y) const {
 }  // namespace
 
 int runWindow(Runtime& runtime, const WindowOptions& options) {
-  GameWindow window(runtime, options);
-  if (auto failed = window.open()) return *failed;
-  return window.run();
+  // On the heap: where the browser owns the frame loop this call never
+  // returns, and the stack it stood on is used again by what the page calls.
+  auto window = std::make_unique<GameWindow>(runtime, options);
+  if (auto failed = window->open()) return *failed;
+  return window->run();
 }
 
 }  // namespace kage

@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "audio/ClipCache.h"
+#include "audio/Loopback.h"
 #include "audio/Synth.h"
 
 namespace kage {
@@ -48,7 +48,7 @@ struct State {
   Audio::Mode mode = Audio::Mode::Silent;
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  Loopback::Render renderSamples = nullptr;
   int loopbackChannels = 1;
   unsigned generation = 0;  // of the output now open; 0 while Silent
   unsigned lastGeneration = 0;
@@ -211,27 +211,13 @@ std::string openOutput(Audio::Mode mode) {
     s.context = alcCreateContext(s.device, nullptr);
     if (!s.context) return "the audio device refused a context";
   } else {
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "OpenAL has no loopback device";
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!openLoopback || !supported || !s.renderSamples) return "OpenAL has no loopback device";
-    s.device = openLoopback(nullptr);
-    if (!s.device) return "the loopback device did not open";
-    s.loopbackChannels = supported(s.device, Audio::kSampleRate, ALC_MONO_SOFT, ALC_FLOAT_SOFT) ? 1 : 2;
-    if (s.loopbackChannels == 2 && !supported(s.device, Audio::kSampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
-      return "the loopback device mixes no float format";
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 s.loopbackChannels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 Audio::kSampleRate,
-                                 0};
-    s.context = alcCreateContext(s.device, attributes);
-    if (!s.context) return "the loopback device refused a context";
+    Loopback loopback;
+    std::string failed = openLoopback(Audio::kSampleRate, loopback);
+    s.device = loopback.device;
+    s.context = loopback.context;
+    s.renderSamples = loopback.render;
+    s.loopbackChannels = loopback.channels;
+    if (!failed.empty()) return failed;
   }
   if (!alcMakeContextCurrent(s.context)) return "the audio context could not be made current";
   return "";

@@ -49,6 +49,7 @@ std::string replaceFile(const std::filesystem::path& file, std::string_view byte
     ::unlink(temporary.c_str());
     return "cannot rename " + temporary + " to " + file.string() + ": " + std::strerror(failure);
   }
+  persistFile(file);
   if (!syncDirectory) return {};
   // The rename itself reaches the disk with the directory.
   if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {

@@ -28,4 +28,11 @@ std::string replaceFile(const std::filesystem::path& file, std::string_view byte
                         const std::function<bool(const std::filesystem::path& temporary)>& beforeRename = {},
                         bool syncDirectory = false);
 
+// Hands a file just replaced to the storage that outlasts the program. On
+// the desktop the file is that storage, and this does nothing; in a browser
+// files live in memory, mirrored to the page's IndexedDB: this begins the
+// file's write there before it returns, so that closing the tab right after
+// a save keeps it (replaceFile calls it after every replacement).
+void persistFile(const std::filesystem::path& file);
+
 }  // namespace kage

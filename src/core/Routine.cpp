@@ -11,7 +11,7 @@ namespace kage {
 // and the coroutine's own promise are touched.
 bool Routine::step(double elapsed) {
   if (done()) return false;
-  const Handle h = handle_;
+  Handle h = handle_;  // not const: libc++ 13's resume() is not a const member
   auto& p = h.promise();
   constexpr double kTolerance = 1e-6;
   switch (p.wait) {

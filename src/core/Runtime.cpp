@@ -229,6 +229,7 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   // Every creation step of the scene runs before any first-frame step.
   for (Object* r : roots) runCreation(*r);
   std::rotate(awaitingFirstFrame_.begin(), awaitingFirstFrame_.begin() + carriedWaiting, awaitingFirstFrame_.end());
+  Log::info("Scene \"" + name + "\" loaded");
   return true;
 }
 

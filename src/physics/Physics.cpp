@@ -161,7 +161,7 @@ namespace {
 
 Physics& Runtime::physics() { return static_cast<Physics&>(*simulation_); }
 
-Physics::Physics(Runtime& runtime) : world_(std::make_unique<World>()), runtime_(runtime) {}
+Physics::Physics(Runtime&) : world_(std::make_unique<World>()) {}
 
 void Physics::objectMoved(Object& object) {
   noteMoved();

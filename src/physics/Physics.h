@@ -283,7 +283,6 @@ class Physics : public Simulation {
   bool follow(Body& body, long stamp);
 
   std::unique_ptr<World> world_;
-  Runtime& runtime_;
   mutable bool dirty_ = true;  // colliders may stand where their shapes are not
 };
 

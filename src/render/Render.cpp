@@ -143,7 +143,7 @@ SDL_Texture* Renderer::sprite(std::string_view name, int pixelWidth, int pixelHe
   const int pw = std::clamp(pixelWidth, 1, kMaxSpriteSide);
   const int ph = std::clamp(pixelHeight, 1, kMaxSpriteSide);
   // Looked up by view: a warm frame makes no strings.
-  if (auto it = sprites_.find(std::make_tuple(name, pw, ph)); it != sprites_.end()) return it->second;
+  if (auto it = sprites_.find(SpriteView(name, pw, ph)); it != sprites_.end()) return it->second;
 
   SDL_Texture* texture = nullptr;
   const Svg& s = svg(name);
@@ -180,7 +180,7 @@ SDL_Texture* Renderer::sprite(std::string_view name, int pixelWidth, int pixelHe
   }
   // A failure is kept too, so that it is neither retried nor logged again
   // every frame.
-  sprites_.emplace(std::make_tuple(std::string(name), pw, ph), texture);
+  sprites_.emplace(SpriteKey(std::string(name), pw, ph), texture);
   return texture;
 }
 

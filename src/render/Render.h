@@ -152,7 +152,18 @@ class Renderer {
   SDL_Renderer* sdl_;
   std::filesystem::path spritesDir_;
   Canvas canvas_;
-  std::map<std::tuple<std::string, int, int>, SDL_Texture*, std::less<>> sprites_;
+  // Sprites by name and pixel size, looked up by a view of the name so that
+  // a warm frame makes no strings.
+  using SpriteKey = std::tuple<std::string, int, int>;
+  using SpriteView = std::tuple<std::string_view, int, int>;
+  struct SpriteOrder {
+    using is_transparent = void;
+    static SpriteView view(const SpriteKey& k) { return {std::get<0>(k), std::get<1>(k), std::get<2>(k)}; }
+    static const SpriteView& view(const SpriteView& v) { return v; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const { return view(a) < view(b); }
+  };
+  std::map<SpriteKey, SDL_Texture*, SpriteOrder> sprites_;
   std::map<std::string, Svg, std::less<>> svgs_;
   std::vector<Rect> clips_;  // window pixels
   std::vector<SpriteItem> items_;   // the frame's sprites, kept to spare allocations

@@ -1,0 +1,7 @@
+#include "core/Files.h"
+
+namespace kage {
+
+void persistFile(const std::filesystem::path&) {}
+
+}  // namespace kage
