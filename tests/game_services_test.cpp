@@ -611,7 +611,24 @@ TEST_F(GameServicesTest, AnUnreadableFileIsSetAsideAndABadEntryLeftOut) {
   client.reportScore(4, GPGSIds::leaderboard_recorde, nullptr);
   EXPECT_EQ(readBytes(aside), garbage);
 
+  // A second bad file is kept beside the first, under the next number.
+  std::ofstream(dataFile(), std::ios::binary | std::ios::trunc) << "[[[";
+  {
+    GameServices second;
+    second.initialize(GameServicesConfig{});
+  }
+  EXPECT_EQ(readBytes(aside), garbage);
+  EXPECT_EQ(readBytes(aside.string() + ".2"), "[[[");
+  std::ofstream(dataFile(), std::ios::binary | std::ios::trunc) << "1 2";
+  {
+    GameServices third;
+    third.initialize(GameServicesConfig{});
+  }
+  EXPECT_EQ(readBytes(aside.string() + ".3"), "1 2");
+  client.reportScore(4, GPGSIds::leaderboard_recorde, nullptr);
+
   // One entry of the wrong shape costs that entry only.
+  Log::clear();
   auto file = nlohmann::json::parse(readBytes(dataFile()));
   file["leaderboards"]["broken"] = {{"best", "lots"}};
   std::ofstream(dataFile(), std::ios::binary | std::ios::trunc) << file.dump();

@@ -325,7 +325,7 @@ TEST(HeadlessRun, BadCommandLinesStopWithOneLineAndCodeTwo) {
       {"missing script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "x.json").string()}),
        "x.json: no such file"},
       {"malformed script", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "malformed.json").string()}),
-       "malformed.json: not valid JSON"},
+       "malformed.json: malformed JSON at byte"},
       {"unknown step", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-step.json").string()}),
        "unknown-step.json: step 2: unknown key \"jump\""},
       {"unknown key", headless({"--scene-file", scene, "--frames", "1", "--script", (tmp / "unknown-key.json").string()}),
@@ -732,8 +732,8 @@ TEST(HeadlessDump, FilesAreTextOrBase64BySubPath) {
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files[kRecordKey], "\xEF\xBB\xBF" "40");
   EXPECT_EQ(files["leaderboard/best.json"], "{\"score\":40}");
-  EXPECT_EQ(files["raw"], Json({{"base64", "iVBORw0KGgo="}}));
-  EXPECT_EQ(filesSnapshot(tmp / "missing"), Json::object());
+  EXPECT_EQ(files["raw"], decltype(files)({{"base64", "iVBORw0KGgo="}}));
+  EXPECT_EQ(filesSnapshot(tmp / "missing"), decltype(filesSnapshot(tmp.path()))::object());
 }
 
 TEST_F(HeadlessPlay, ObjectsShowTheirPlaceStateAndFields) {

@@ -3,6 +3,8 @@
 // short between the temporary file and the rename.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +184,9 @@ TEST_F(SaveStoreTest, UnreadableContentReadsAsTheZeroValueNotTheDefault) {
       {"BelowTheIntegerRange", Kind::Int, kMark + "-2147483649"},
       {"NumberInAString", Kind::Int, kMark + "\"12\""},
       {"TwoValues", Kind::Int, kMark + "12 34"},
+      {"JunkAfterANul", Kind::Int, kMark + std::string("12\0junk", 7)},
+      {"NestedDeeperThanTheLimit", Kind::Int, std::string(300, '[') + std::string(300, ']')},
+      {"LargerThan64KiB", Kind::Int, kMark + "12" + std::string(70 * 1024, ' ')},
       {"Array", Kind::Int, kMark + "[1]"},
       {"Null", Kind::Int, kMark + "null"},
       {"NumberTooLargeForAnyType", Kind::Int, kMark + "1e400"},
@@ -441,6 +446,8 @@ TEST(SaveStoreDirectory, FollowsTheUsersDataHome) {
       {nullptr, "/home/ana", "/home/ana/.local/share/kage"},
       {"", "/home/ana", "/home/ana/.local/share/kage"},
       {"relative/share", "/home/ana", "/home/ana/.local/share/kage"},  // relative ones are ignored
+      {nullptr, nullptr, ""},                                           // no default at all...
+      {"relative/share", "relative/home", ""},                          // ...rather than a relative one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -453,6 +460,42 @@ TEST(SaveStoreDirectory, FollowsTheUsersDataHome) {
     EXPECT_EQ(SaveStore::directory(), "/elsewhere");
     SaveStore::setDirectory({});
   }
+}
+
+TEST_F(SaveStoreTest, AKeyThatIsNoRegularFileIsUnreadableAndNeverWaitedOn) {
+  fs::create_directories(dir_);
+  ASSERT_EQ(::mkfifo(fileOf("fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", fileOf("zero"));
+  for (const char* key : {"fifo", "zero"}) {
+    SCOPED_TRACE(key);
+    Log::clear();
+    EXPECT_EQ(SaveStore::loadInt(key, 7), 0);
+    EXPECT_TRUE(Log::contains(LogLevel::Error, "is not a regular file"));
+  }
+}
+
+TEST_F(SaveStoreTest, TheSweepRemovesOnlyTheStoresOwnTemporaryFiles) {
+  fs::create_directories(dir_);
+  for (const char* name : {".kage-save-a1B2c3", ".kage-save-zzzzzz", ".kage-save-short", ".kage-save-toolong1",
+                           "kage-save-abcdef", "Moedas"})
+    writeBytes(fileOf(name), "1");
+  fs::create_directories(fileOf(".kage-save-folder"));
+  EXPECT_EQ(SaveStore::sweepTemporaries(), 2);
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{".kage-save-short", ".kage-save-toolong1", "kage-save-abcdef",
+                                                   "Moedas", ".kage-save-folder"}));
+}
+
+TEST_F(SaveStoreTest, WithNoDirectoryLoadsAndSavesAreRefusedWithAnError) {
+  EnvGuard dataHome("XDG_DATA_HOME", nullptr);
+  EnvGuard home("HOME", nullptr);
+  SaveStore::setDirectory({});
+  ASSERT_EQ(SaveStore::directory(), "");
+  SaveStore::saveInt("Moedas", 5);
+  EXPECT_TRUE(Log::contains(LogLevel::Error, "no data folder"));
+  Log::clear();
+  EXPECT_EQ(SaveStore::loadInt("Moedas", 9), 0);
+  EXPECT_TRUE(Log::contains(LogLevel::Error, "no data folder"));
+  EXPECT_FALSE(fs::exists("Moedas"));
 }
 
 }  // namespace

@@ -268,11 +268,16 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
     throw CommandLineError("--scene-file: no such file: " + line.sceneFile.string());
 
   fs::path dataDir = line.dataDir.empty() ? fs::path(SaveStore::defaultDirectory()) : line.dataDir;
+  if (dataDir.empty())
+    throw CommandLineError("no folder for saved data: neither HOME nor XDG_DATA_HOME is an absolute path; "
+                           "give --data-dir DIR");
   fs::create_directories(dataDir, ec);
   if (ec || !fs::is_directory(dataDir))
     throw CommandLineError("cannot make the data directory " + dataDir.string() +
                            (ec ? ": " + ec.message() : std::string(": a file is in the way")));
   SaveStore::setDirectory(dataDir.string());
+  // What a crash in the middle of a save left behind.
+  SaveStore::sweepTemporaries();
 
   Log::setEchoLevel(line.verbose ? LogLevel::Debug : LogLevel::Info);
   if (line.seed) Random::seed(*line.seed);

@@ -6,9 +6,11 @@
 #include <limits>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <string_view>
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Fields.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
@@ -83,7 +85,7 @@ ScriptStep parseStep(const Json& j, int number) {
       const ActionKey* found = nullptr;
       for (auto& a : kActions)
         if (key == a.name) found = &a;
-      if (!found) throw fail("unknown key \"" + key + "\" (a step has \"frame\" or \"time\" and one of " + allActionNames() + ")");
+      if (!found) throw fail("unknown key \"" + quoteText(key) + "\" (a step has \"frame\" or \"time\" and one of " + allActionNames() + ")");
       if (actionKey) throw fail("one action per step, got \"" + std::string(actionKey) + "\" and \"" + key + "\"");
       actionKey = found->name;
       step.action = found->action;
@@ -98,7 +100,7 @@ ScriptStep parseStep(const Json& j, int number) {
 
   if (step.action == Action::KeyDown || step.action == Action::KeyUp) {
     auto key = keyNamed(step.target);
-    if (!key) throw fail("unknown key \"" + step.target + "\" (keys: " + allKeyNames() + ")");
+    if (!key) throw fail("unknown key \"" + quoteText(step.target) + "\" (keys: " + allKeyNames() + ")");
     step.key = *key;
   }
   if (step.action == Action::Dump && step.target == kEndLabel)
@@ -116,7 +118,7 @@ const char* actionName(Action action) {
 
 std::string ScriptStep::describe() const {
   std::string when = frame ? "frame " + std::to_string(*frame) : "time " + formatSeconds(time.value_or(0));
-  return "step " + std::to_string(number) + " (" + when + ", " + actionName(action) + " \"" + target + "\")";
+  return "step " + std::to_string(number) + " (" + when + ", " + actionName(action) + " \"" + quoteText(target) + "\")";
 }
 
 std::vector<ScriptStep> parseScript(const Json& script) {
@@ -125,6 +127,7 @@ std::vector<ScriptStep> parseScript(const Json& script) {
                       describeJson(script));
   std::vector<ScriptStep> steps;
   steps.reserve(script.size());
+  std::unordered_map<std::string, int> labels;  // each dump label, by the step that took it
   for (std::size_t i = 0; i < script.size(); ++i) {
     ScriptStep step;
     try {
@@ -133,24 +136,23 @@ std::vector<ScriptStep> parseScript(const Json& script) {
       // A value read past its checks is a bad step all the same.
       throw ScriptError("step " + std::to_string(i + 1) + ": " + e.what());
     }
-    if (step.action == Action::Dump)
-      for (auto& earlier : steps)
-        if (earlier.action == Action::Dump && earlier.target == step.target)
-          throw ScriptError("step " + std::to_string(step.number) + ": the label \"" + step.target +
-                            "\" is already used by step " + std::to_string(earlier.number));
+    if (step.action == Action::Dump) {
+      auto [earlier, fresh] = labels.emplace(step.target, step.number);
+      if (!fresh)
+        throw ScriptError("step " + std::to_string(step.number) + ": the label \"" + quoteText(step.target) +
+                          "\" is already used by step " + std::to_string(earlier->second));
+    }
     steps.push_back(std::move(step));
   }
   return steps;
 }
 
 std::vector<ScriptStep> readScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError(file.string() + ": no such file");
   Json j;
   try {
-    j = Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw ScriptError(file.string() + ": not valid JSON: " + e.what());
+    j = readJsonData(file);
+  } catch (const DataError& e) {
+    throw ScriptError(e.what());
   }
   try {
     return parseScript(j);

@@ -1,5 +1,6 @@
 // kage: play in a window, or run headless (kage --help).
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,16 @@ int main(int argc, char** argv) {
     std::fputs(kage::usageText().c_str(), stdout);
     return kage::kExitOk;
   }
-  int code = line.headless ? kage::runHeadless(line) : playInWindow(line);
+  // The last net: whatever the readers of data did not turn into an error
+  // of their own still ends as one line and code 2, not as an abort.
+  int code = kage::kExitUsage;
+  try {
+    code = line.headless ? kage::runHeadless(line) : playInWindow(line);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kage: %s\n", kage::oneLine(e.what()).c_str());
+    code = kage::kExitUsage;
+  }
+  // Music still being made goes into the clip cache for the next start.
   kage::Audio::finishClips();
   return code;
 }

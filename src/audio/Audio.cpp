@@ -17,6 +17,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Fields.h"
 #include "core/View.h"
 #include "core/Log.h"
@@ -31,6 +32,8 @@ namespace {
 // One-shots (on sources and free-standing) share this many OpenAL sources;
 // when all are busy the oldest sound gives way.
 constexpr int kOneShotVoices = 32;
+// A WAV clip larger than this is not one of ours.
+constexpr std::size_t kMaxWavBytes = std::size_t{64} << 20;
 // How far in front of the scene the listener stands, in world units. It
 // sets how strongly playAt pans: a sound ten units to the side of the camera
 // (a little past the edge of the screen) comes from 45° off centre.
@@ -84,8 +87,16 @@ std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &length))
-    throw ClipError(file.string() + ": " + SDL_GetError());
+  // Read through our own reader: a FIFO or a device under the name is
+  // refused rather than waited on.
+  std::string wav;
+  try {
+    wav = readRegularFile(file, kMaxWavBytes).value_or(std::string());
+  } catch (const DataError& e) {
+    throw ClipError(file.string() + ": " + e.what());
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) throw ClipError(file.string() + ": " + SDL_GetError());
   SDL_AudioCVT cvt;
   int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Audio::kSampleRate);
   if (built < 0) {
@@ -112,10 +123,15 @@ std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
 // thread of its own so that nobody waits for it; its parameters are checked
 // here all the same, so a bad file is an error at once.
 std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesystem::path& params) {
-  std::ifstream in(params, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
-  if (j.is_discarded()) throw ClipError(params.string() + ": not valid JSON");
+  nlohmann::json j;
+  std::string bytes;
+  try {
+    j = readJsonData(params);
+    // The key is of the file's bytes, as read.
+    bytes = readRegularFile(params, kMaxSceneFileBytes).value_or(std::string());
+  } catch (const DataError& e) {
+    throw ClipError(e.what());
+  }
   const std::uint64_t key = ClipCache::key(bytes, Audio::kSampleRate);
   if (auto kept = ClipCache::load(name, key))
     return std::make_unique<AudioClip>(std::string(name), std::move(*kept), Audio::kSampleRate);
@@ -151,15 +167,15 @@ std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesyst
 }
 
 std::unique_ptr<AudioClip> loadClip(std::string_view name, const std::filesystem::path& assets) {
-  if (!plainName(name)) throw ClipError("\"" + std::string(name) + "\" is not a sound clip name");
+  if (!plainName(name)) throw ClipError("\"" + quoteText(name) + "\" is not a sound clip name");
   std::filesystem::path dir = assets / "sounds";
   std::filesystem::path params = dir / (std::string(name) + ".json");
   std::filesystem::path wav = dir / (std::string(name) + ".wav");
-  if (std::filesystem::exists(params)) return synthesise(name, params);
-  if (std::filesystem::exists(wav))
+  if (pathExists(params)) return synthesise(name, params);
+  if (pathExists(wav))
     return std::make_unique<AudioClip>(std::string(name), readWav(wav), Audio::kSampleRate);
-  throw ClipError("no sound clip \"" + std::string(name) + "\" (neither sounds/" + std::string(name) +
-                  ".json nor sounds/" + std::string(name) + ".wav in " + assets.string() + ")");
+  throw ClipError("no sound clip \"" + quoteText(name) + "\" (neither sounds/" + quoteText(name) +
+                  ".json nor sounds/" + quoteText(name) + ".wav in " + assets.string() + ")");
 }
 
 // The pool of one-shot voices, made on first use for the open output.
@@ -452,8 +468,8 @@ void Audio::record(const AudioClip& clip, const Object* object, float volume) {
 
 void AudioSource::describe(Fields<AudioSource>& f) {
   f.field("clip", &AudioSource::clip_)
-      .field("volume", &AudioSource::volume_)
-      .field("pitch", &AudioSource::pitch_)
+      .field("volume", &AudioSource::volume_, fit::kFactor)
+      .field("pitch", &AudioSource::pitch_, fit::kFactor)
       .field("loop", &AudioSource::loop_)
       .field("playOnAwake", &AudioSource::playOnAwake_)
       .state("isPlaying", [](const AudioSource& s) -> Json { return s.isPlaying(); })

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -49,6 +50,32 @@ class LoadContext {
   virtual int layerNamed(std::string_view name) const = 0;
   virtual const std::filesystem::path& assets() const = 0;
 };
+
+// The span a number read from scene data must lie in. A field given one
+// (Fields::field(name, member, range)) refuses any value outside it: each
+// coordinate of a point, each item of a list. Every number read is finite
+// and fits its type, range or not.
+struct Range {
+  double min;
+  double max;
+};
+
+// Spans fit for what the physics and the game compute from data: inside
+// them nothing can overflow a float, turn to NaN or trip the physics
+// engine's own checks.
+namespace fit {
+inline constexpr Range kPosition{-1e6, 1e6};        // world units
+inline constexpr Range kSize{0, 1e4};               // sizes and radii, world units
+inline constexpr Range kAngle{-1e6, 1e6};           // degrees
+inline constexpr Range kSpeed{-1e4, 1e4};           // world units per second
+inline constexpr Range kAngularSpeed{-1e5, 1e5};    // degrees per second
+inline constexpr Range kForce{-1e5, 1e5};           // forces and impulses
+inline constexpr Range kGravity{-1e3, 1e3};         // world units per second squared
+inline constexpr Range kFactor{-1e3, 1e3};          // scales, multipliers
+inline constexpr Range kMass{0, 1e5};
+inline constexpr Range kDuration{0, 1e6};           // seconds
+inline constexpr Range kUnit{0, 1};                 // fractions, volumes
+}  // namespace fit
 
 // "a number", "the text \"abc\"": for error messages.
 std::string describeJson(const Json& j);
@@ -105,7 +132,28 @@ Json& appendItem(Json& out);
 std::size_t loadName(const Json& j, const std::vector<std::string>& names);
 void saveName(const std::string* name, Json& out);
 std::string componentTypeName(const ComponentType& type);
+// FieldError when `v` lies outside `range`.
+void checkRange(double v, const Range& range);
+void checkRange(const Vec2& v, const Range& range);
+void checkRange(const Vec3& v, const Range& range);
 }  // namespace codec
+
+template <class V>
+void checkRange(const V& v, const Range& range) {
+  if constexpr (std::is_arithmetic_v<V>) {
+    codec::checkRange(static_cast<double>(v), range);
+  } else if constexpr (requires { v.size(); v[0]; }) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      try {
+        checkRange(v[i], range);
+      } catch (const FieldError& e) {
+        throw FieldError("item " + std::to_string(i) + ": " + e.what());
+      }
+    }
+  } else {
+    codec::checkRange(v, range);
+  }
+}
 
 // A component, written as its object's path.
 template <class T>

@@ -1,10 +1,13 @@
 #include "core/Fields.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Runtime.h"
 
 namespace kage {
@@ -13,10 +16,10 @@ std::string describeJson(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "the text " + j.dump();
+    case Json::value_t::string: return "the text " + quoteJson(j);
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "the number " + j.dump();
+    case Json::value_t::number_float: return "the number " + quoteJson(j);
     case Json::value_t::array: return "a list";
     case Json::value_t::object: return "an object";
     default: return "an unreadable value";
@@ -46,14 +49,34 @@ void Codec<int>::load(int& v, const Json& j, const LoadContext&) {
   throw FieldError("expected a whole number, got " + describeJson(j));
 }
 
+namespace {
+
+std::string formatNumber(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A number that fits a float: JSON has no infinities, but 1e39 would
+// become one.
+float asFloat(const Json& j) {
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+    throw FieldError("the number " + quoteJson(j) + " is too large");
+  return static_cast<float>(d);
+}
+
+}  // namespace
+
 void Codec<float>::load(float& v, const Json& j, const LoadContext&) {
   if (!j.is_number()) throw FieldError("expected a number, got " + describeJson(j));
-  v = j.get<float>();
+  v = asFloat(j);
 }
 
 void Codec<double>::load(double& v, const Json& j, const LoadContext&) {
   if (!j.is_number()) throw FieldError("expected a number, got " + describeJson(j));
   v = j.get<double>();
+  if (!std::isfinite(v)) throw FieldError("the number " + quoteJson(j) + " is too large");
 }
 
 void Codec<bool>::load(bool& v, const Json& j, const LoadContext&) {
@@ -83,17 +106,17 @@ float hexByte(const std::string& s, std::size_t at) {
 
 void Codec<Vec2>::load(Vec2& v, const Json& j, const LoadContext&) {
   if (!numbers(j, 2, 2)) throw FieldError("expected a point [x, y], got " + describeJson(j));
-  v = {j[0].get<float>(), j[1].get<float>()};
+  v = {asFloat(j[0]), asFloat(j[1])};
 }
 
 void Codec<Vec3>::load(Vec3& v, const Json& j, const LoadContext&) {
   if (!numbers(j, 2, 3)) throw FieldError("expected a point [x, y] or [x, y, z], got " + describeJson(j));
-  v = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+  v = {asFloat(j[0]), asFloat(j[1]), j.size() > 2 ? asFloat(j[2]) : 0.0f};
 }
 
 void Codec<Color>::load(Color& v, const Json& j, const LoadContext&) {
   if (numbers(j, 3, 4)) {
-    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    v = {asFloat(j[0]), asFloat(j[1]), asFloat(j[2]), j.size() > 3 ? asFloat(j[3]) : 1.0f};
     return;
   }
   if (j.is_string()) {
@@ -109,8 +132,12 @@ void Codec<Color>::load(Color& v, const Json& j, const LoadContext&) {
 }
 
 void Codec<LayerMask>::load(LayerMask& v, const Json& j, const LoadContext& ctx) {
-  if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
-    v.bits = j.get<std::uint32_t>();
+  if (j.is_number_integer()) {
+    // Bits as a number: refused, not cut, when they do not fit 32 bits.
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= UINT32_MAX
+                                             : j.get<long long>() >= 0 && j.get<long long>() <= UINT32_MAX;
+    if (!fits) throw FieldError("expected a layer mask of 32 bits, got " + describeJson(j));
+    v.bits = static_cast<std::uint32_t>(j.get<std::uint64_t>());
     return;
   }
   if (!j.is_array()) throw FieldError("expected a list of layer names, got " + describeJson(j));
@@ -118,7 +145,7 @@ void Codec<LayerMask>::load(LayerMask& v, const Json& j, const LoadContext& ctx)
   for (auto& x : j) {
     if (!x.is_string()) throw FieldError("expected a layer name, got " + describeJson(x));
     int layer = ctx.layerNamed(x.get<std::string>());
-    if (layer < 0) throw FieldError("no layer named " + x.dump() + " in layers.json");
+    if (layer < 0) throw FieldError("no layer named " + quoteJson(x) + " in layers.json");
     v.bits |= 1u << layer;
   }
 }
@@ -142,7 +169,7 @@ void Codec<TemplateRef>::load(TemplateRef& v, const Json& j, const LoadContext& 
   }
   if (!j.is_string()) throw FieldError("expected a template name, got " + describeJson(j));
   const Template* t = ctx.templateNamed(j.get<std::string>());
-  if (!t) throw FieldError("no template " + j.dump() + " in templates/");
+  if (!t) throw FieldError("no template " + quoteJson(j) + " in templates/");
   v = TemplateRef(t);
 }
 
@@ -170,7 +197,7 @@ Object* loadObject(const Json& j, const LoadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw FieldError("expected an object path, got " + describeJson(j));
   Object* o = ctx.object(j.get<std::string>());
-  if (!o) throw FieldError("no object " + j.dump() + " here");
+  if (!o) throw FieldError("no object " + quoteJson(j) + " here");
   return o;
 }
 
@@ -206,6 +233,23 @@ std::size_t loadName(const Json& j, const std::vector<std::string>& names) {
 void saveName(const std::string* name, Json& out) { out = name ? Json(*name) : Json(nullptr); }
 
 std::string componentTypeName(const ComponentType& type) { return type.name; }
+
+void checkRange(double v, const Range& range) {
+  if (v >= range.min && v <= range.max) return;
+  throw FieldError("the number " + formatNumber(v) + " is outside the field's range, from " +
+                   formatNumber(range.min) + " to " + formatNumber(range.max));
+}
+
+void checkRange(const Vec2& v, const Range& range) {
+  checkRange(static_cast<double>(v.x), range);
+  checkRange(static_cast<double>(v.y), range);
+}
+
+void checkRange(const Vec3& v, const Range& range) {
+  checkRange(static_cast<double>(v.x), range);
+  checkRange(static_cast<double>(v.y), range);
+  checkRange(static_cast<double>(v.z), range);
+}
 
 }  // namespace codec
 

@@ -5,7 +5,7 @@
 //     KAGE_COMPONENT(Door)
 //    public:
 //     static void describe(Fields<Door>& f) {
-//       f.field("speed", &Door::speed)          // scene data, and dumped
+//       f.field("speed", &Door::speed, fit::kSpeed)  // scene data within a range, and dumped
 //        .field("target", &Door::target)        // an ObjectRef: a path in the data
 //        .state("opened", &Door::opened)        // dumped only; not scene data
 //        .operation("Open", &Door::Open);       // callable from a button
@@ -16,6 +16,10 @@
 //     void Open();
 //   };
 //   KAGE_REGISTER(Door)                         // in door.cpp, inside namespace kage
+//
+// Numbers, points and lists of them may name the range they must lie in
+// (Codec.h: Range and the common spans in fit::); scene data outside it is
+// refused with an error naming the field.
 //
 // A field's type decides how scene data writes it: numbers, true/false,
 // strings, [x, y] or [x, y, z] points, colours as [r, g, b(, a)] from 0 to 1
@@ -91,6 +95,18 @@ class Fields {
   template <class V>
   Fields& field(std::string name, V T::*member) {
     return add<V>(std::move(name), member, true);
+  }
+  // A number, a point or a list of them that must lie within `range`.
+  template <class V>
+  Fields& field(std::string name, V T::*member, Range range) {
+    add<V>(std::move(name), member, true);
+    type_.fields.back().loader = [member, range](Component& c, const Json& j, const LoadContext& ctx) {
+      V v{};
+      Codec<V>::load(v, j, ctx);
+      checkRange(v, range);
+      static_cast<T&>(c).*member = std::move(v);
+    };
+    return *this;
   }
   template <class V>
   Fields& state(std::string name, V T::*member) {

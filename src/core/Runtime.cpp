@@ -7,6 +7,7 @@
 
 #include "core/Fields.h"
 #include "core/Log.h"
+#include "core/DataFile.h"
 #include "core/SceneData.h"
 
 namespace kage {
@@ -102,7 +103,7 @@ Runtime* Runtime::currentOrNull() { return g_current; }
 void Runtime::readLayers() {
   layers_ = {"Default"};
   auto file = options_.assets / "layers.json";
-  if (!std::filesystem::exists(file)) return;
+  if (!pathExists(file)) return;
   try {
     auto j = readJsonFile(file);
     if (!j.is_array() || j.size() > 32) throw SceneDataError(file.string() + ": expected a list of up to 32 layer names");
@@ -118,7 +119,7 @@ void Runtime::readLayers() {
 
 void Runtime::readBuildList() {
   auto file = options_.assets / "scenes" / "build.json";
-  if (!std::filesystem::exists(file)) return;
+  if (!pathExists(file)) return;
   try {
     auto j = readJsonFile(file);
     if (!j.is_array()) throw SceneDataError(file.string() + ": expected a list of scene names");
@@ -165,7 +166,7 @@ void Runtime::loadScene(int buildIndex) {
 
 bool Runtime::loadSceneNow(std::string_view name) {
   if (!safeAssetName(name)) {
-    lastError_ = "\"" + std::string(name) + "\" is not a scene name";
+    lastError_ = "\"" + quoteText(name) + "\" is not a scene name";
     Log::error(lastError_);
     return false;
   }
@@ -180,7 +181,7 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
   SceneBuilder builder(*this);
   Vec2 gravity{0, -9.81f};
   try {
-    if (!std::filesystem::exists(file)) throw SceneDataError(file.string() + ": no such scene");
+    if (!pathExists(file)) throw SceneDataError(file.string() + ": no such scene");
     auto scene = readJsonFile(file);
     if (!scene.is_object()) throw SceneDataError(file.string() + ": a scene must be written as { \"objects\": [...] }");
     for (auto& [key, value] : scene.items())
@@ -196,6 +197,7 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
       } none;
       try {
         Codec<Vec2>::load(gravity, scene["gravity"], none);
+        checkRange(gravity, fit::kGravity);
       } catch (const FieldError& e) {
         throw SceneDataError(file.string() + ": \"gravity\": " + e.what());
       }
@@ -205,8 +207,9 @@ bool Runtime::loadSceneFile(const std::filesystem::path& file, const std::string
     lastError_ = e.what();
     Log::error(lastError_);
     return false;
-  } catch (const nlohmann::json::exception& e) {
-    // Data read past its checks is bad data all the same, not a crash.
+  } catch (const std::exception& e) {
+    // Data read past its checks is bad data all the same, not a crash; the
+    // running scene stays as it is.
     lastError_ = file.string() + ": " + e.what();
     Log::error(lastError_);
     return false;
@@ -271,7 +274,7 @@ const Template* Runtime::loadTemplate(std::string_view name) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
   if (!safeAssetName(name)) return nullptr;
   auto file = options_.assets / "templates" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) return nullptr;
+  if (!pathExists(file)) return nullptr;
   auto t = std::make_unique<Template>();
   t->name = std::string(name);
   t->file = file;
@@ -284,7 +287,7 @@ const Template* Runtime::templateNamed(std::string_view name) {
     const Template* t = loadTemplate(name);
     if (!t) Log::error("No template \"" + std::string(name) + "\"");
     return t;
-  } catch (const SceneDataError& e) {
+  } catch (const std::exception& e) {
     Log::error(e.what());
     return nullptr;
   }
@@ -306,7 +309,7 @@ Object* Runtime::instantiate(const Template& t, Vec3 position) {
   } catch (const SceneDataError& e) {
     Log::error(e.what());
     return nullptr;
-  } catch (const nlohmann::json::exception& e) {
+  } catch (const std::exception& e) {
     Log::error(t.file.string() + ": " + e.what());
     return nullptr;
   }

@@ -1,9 +1,11 @@
 #include "core/SceneData.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <type_traits>
+
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Runtime.h"
 
 namespace kage {
@@ -11,14 +13,10 @@ namespace kage {
 using nlohmann::json;
 
 json readJsonFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneDataError(file.string() + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
   try {
-    return json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    throw SceneDataError(file.string() + ": malformed JSON at byte " + std::to_string(e.byte));
+    return readJsonData(file, kMaxSceneFileBytes);
+  } catch (const DataError& e) {
+    throw SceneDataError(e.what());
   }
 }
 
@@ -60,7 +58,7 @@ SceneBuilder::~SceneBuilder() = default;
 std::vector<std::unique_ptr<Object>> SceneBuilder::take() { return std::move(staged_); }
 
 std::string SceneBuilder::where(const Scope& scope, const Object& object) const {
-  return scope.file.string() + ": object \"" + object.path() + "\"";
+  return scope.file.string() + ": object \"" + quoteText(object.path()) + "\"";
 }
 
 void SceneBuilder::buildScene(const json& objects, const std::filesystem::path& file) {
@@ -76,7 +74,9 @@ Object& SceneBuilder::buildTemplate(const Template& t) {
   auto& scope = *scopes_.emplace_back(std::make_unique<Scope>());
   scope.runtime = &runtime_;
   scope.file = t.file;
+  expanding_.push_back(t.name);
   Object& root = build(*t.root, nullptr, scope);
+  expanding_.pop_back();
   scope.templateRoot = &root;
   loadPending();
   return root;
@@ -86,6 +86,9 @@ namespace {
 
 // What an object is called when its data gives no name.
 constexpr const char* kDefaultName = "Object";
+
+// How deep objects may nest, counting the objects of the templates they copy.
+constexpr int kMaxObjectDepth = 256;
 
 const std::vector<std::string> kObjectKeys = {"name",       "tag",      "layer",    "active",  "position",
                                               "rotation",   "components", "children", "template"};
@@ -102,26 +105,48 @@ struct NoScope : LoadContext {
 // object as it is called by then: by the default name when its own is bad.
 void placeFrom(Object& o, const json& spec, const std::filesystem::path& file) {
   const NoScope none;
-  auto read = [&](const char* key, auto value, auto set) {
+  auto read = [&](const char* key, auto value, auto set, const Range* range = nullptr) {
     auto it = spec.find(key);
     if (it == spec.end()) return;
     try {
       Codec<decltype(value)>::load(value, *it, none);
+      if constexpr (!std::is_same_v<decltype(value), std::string> && !std::is_same_v<decltype(value), bool>)
+        if (range) checkRange(value, *range);
     } catch (const FieldError& e) {
-      throw SceneDataError(file.string() + ": object \"" + o.path() + "\": field \"" + key + "\": " + e.what());
+      throw SceneDataError(file.string() + ": object \"" + quoteText(o.path()) + "\": field \"" + key + "\": " + e.what());
     }
     set(value);
   };
   read("name", std::string(), [&](const std::string& v) { o.setName(v); });
   read("tag", std::string(), [&](const std::string& v) { o.setTag(v); });
   read("active", true, [&](bool v) { o.setActive(v); });
-  read("position", Vec3(), [&](Vec3 v) { o.setLocalPosition(v); });
-  read("rotation", 0.0f, [&](float v) { o.setLocalRotation(v); });
+  read("position", Vec3(), [&](Vec3 v) { o.setLocalPosition(v); }, &fit::kPosition);
+  read("rotation", 0.0f, [&](float v) { o.setLocalRotation(v); }, &fit::kAngle);
+}
+
+// The layer field: a layer's name, or its number from 0 to 31.
+int layerOf(Runtime& runtime, const json& l, const std::string& here) {
+  int layer = -1;
+  if (l.is_string())
+    layer = runtime.layerNamed(l.get<std::string>());
+  else if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() <= 31)
+    layer = static_cast<int>(l.get<long long>());
+  if (layer < 0) throw SceneDataError(here + ": field \"layer\": no layer " + quoteJson(l) + " in layers.json");
+  return layer;
+}
+
+int depthOf(const Object* parent) {
+  int depth = 0;
+  for (const Object* p = parent; p; p = p->parent()) ++depth;
+  return depth;
 }
 
 }  // namespace
 
 Object& SceneBuilder::build(const json& spec, Object* parent, Scope& scope) {
+  if (depthOf(parent) >= kMaxObjectDepth)
+    throw SceneDataError(scope.file.string() + ": objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                         " levels");
   if (!spec.is_object())
     throw SceneDataError(scope.file.string() + ": an object must be written as { ... }, got " + describeJson(spec));
   if (spec.contains("template")) return buildFromTemplate(spec, parent, scope);
@@ -136,14 +161,9 @@ Object& SceneBuilder::build(const json& spec, Object* parent, Scope& scope) {
   for (auto& [key, value] : spec.items()) {
     bool known = false;
     for (auto& k : kObjectKeys) known |= k == key;
-    if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
+    if (!known) throw SceneDataError(here + ": unknown key \"" + quoteText(key) + "\"");
   }
-  if (spec.contains("layer")) {
-    auto& l = spec["layer"];
-    int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
-    if (layer < 0 || layer > 31) throw SceneDataError(here + ": field \"layer\": no layer " + l.dump() + " in layers.json");
-    o.setLayer(layer);
-  }
+  if (spec.contains("layer")) o.setLayer(layerOf(runtime_, spec["layer"], here));
   if (spec.contains("components")) applyComponents(o, spec["components"], scope, false);
   if (spec.contains("children")) {
     if (!spec["children"].is_array()) throw SceneDataError(here + ": \"children\" must be a list");
@@ -160,28 +180,32 @@ Object& SceneBuilder::buildFromTemplate(const json& spec, Object* parent, Scope&
   if (!spec["template"].is_string()) throw SceneDataError(here + ": \"template\" must be a template name");
   std::string name = spec["template"].get<std::string>();
   const Template* t = runtime_.loadTemplate(name);
-  if (!t) throw SceneDataError(here + ": no template \"" + name + "\" in templates/");
+  if (!t) throw SceneDataError(here + ": no template \"" + quoteText(name) + "\" in templates/");
+  // A template that copies itself, directly or through others, would
+  // never end: named with the whole chain.
+  if (std::find(expanding_.begin(), expanding_.end(), name) != expanding_.end()) {
+    std::string chain;
+    for (auto& n : expanding_) chain += "\"" + n + "\" -> ";
+    throw SceneDataError(here + ": the templates copy each other: " + chain + "\"" + name + "\"");
+  }
 
   auto& inner = *scopes_.emplace_back(std::make_unique<Scope>());
   inner.runtime = &runtime_;
   inner.file = t->file;
+  expanding_.push_back(name);
   Object& root = build(*t->root, parent, inner);
+  expanding_.pop_back();
   inner.templateRoot = &root;
   here = where(scope, root);
 
   for (auto& [key, value] : spec.items()) {
     bool known = false;
     for (auto& k : kObjectKeys) known |= k == key;
-    if (!known) throw SceneDataError(here + ": unknown key \"" + key + "\"");
+    if (!known) throw SceneDataError(here + ": unknown key \"" + quoteText(key) + "\"");
   }
   placeFrom(root, spec, scope.file);
   here = where(scope, root);
-  if (spec.contains("layer")) {
-    auto& l = spec["layer"];
-    int layer = l.is_string() ? runtime_.layerNamed(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
-    if (layer < 0 || layer > 31) throw SceneDataError(here + ": field \"layer\": no layer " + l.dump() + " in layers.json");
-    root.setLayer(layer);
-  }
+  if (spec.contains("layer")) root.setLayer(layerOf(runtime_, spec["layer"], here));
   if (spec.contains("components")) applyComponents(root, spec["components"], scope, true);
   if (spec.contains("children")) {
     if (!spec["children"].is_array()) throw SceneDataError(here + ": \"children\" must be a list");
@@ -198,7 +222,7 @@ void SceneBuilder::applyComponents(Object& o, const json& list, Scope& scope, bo
       throw SceneDataError(here + ": a component must be written as { \"type\": NAME, ... }");
     std::string typeName = spec["type"].get<std::string>();
     const ComponentType* type = Registry::find(typeName);
-    if (!type) throw SceneDataError(here + ": unknown component \"" + typeName + "\"");
+    if (!type) throw SceneDataError(here + ": unknown component \"" + quoteText(typeName) + "\"");
 
     // An override of a template's component changes the first component of
     // that type; anything else adds one.
@@ -214,7 +238,7 @@ void SceneBuilder::applyComponents(Object& o, const json& list, Scope& scope, bo
     for (auto& [key, value] : spec.items()) {
       if (key == "type") continue;
       const FieldInfo* f = type->field(key);
-      if (!f) throw SceneDataError(here + ": component \"" + typeName + "\": unknown field \"" + key + "\"");
+      if (!f) throw SceneDataError(here + ": component \"" + typeName + "\": unknown field \"" + quoteText(key) + "\"");
       if (!f->sceneData || !f->loader)
         throw SceneDataError(here + ": component \"" + typeName + "\": field \"" + key +
                              "\" is kept by the game and cannot be set in scene data");
@@ -237,7 +261,7 @@ void SceneBuilder::loadPending() {
       throw fault(e.what());
     } catch (const SceneDataError& e) {
       throw fault(e.what());
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {
       // A codec that reads past what it checked: still this field's fault.
       throw fault(e.what());
     }

@@ -24,8 +24,10 @@
 // root in a template ("" is the root itself, "Feet" a child).
 //
 // Bad data (malformed JSON, unknown key, component or field, a value of the
-// wrong type, a path or template that does not exist) is reported as one
-// SceneDataError naming the file, the object and the field.
+// wrong type or out of its field's range, a path or template that does not
+// exist, templates that copy each other, objects nested deeper than 256
+// levels, a file larger than 16 MiB) is reported as one SceneDataError
+// naming the file, the object and the field.
 #pragma once
 
 #include <filesystem>
@@ -76,6 +78,7 @@ class SceneBuilder {
   std::vector<std::unique_ptr<Object>> staged_;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::vector<PendingField> pending_;
+  std::vector<std::string> expanding_;  // the templates being copied, outermost first
 };
 
 }  // namespace kage

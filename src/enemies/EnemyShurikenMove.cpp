@@ -7,8 +7,8 @@
 namespace kage {
 
 void EnemyShurikenMove::describe(Fields<EnemyShurikenMove>& f) {
-  f.field("Speed", &EnemyShurikenMove::Speed)
-      .field("LifeTime", &EnemyShurikenMove::LifeTime)
+  f.field("Speed", &EnemyShurikenMove::Speed, fit::kSpeed)
+      .field("LifeTime", &EnemyShurikenMove::LifeTime, fit::kDuration)
       .state("body", &EnemyShurikenMove::body);
 }
 

@@ -22,7 +22,7 @@ constexpr float kMinDirectionLength = 1e-5f;
 
 void EscudoEnemy::describe(Fields<EscudoEnemy>& f) {
   f.field("rigidBodyEnemy", &EscudoEnemy::rigidBodyEnemy)
-      .field("thrust", &EscudoEnemy::thrust)
+      .field("thrust", &EscudoEnemy::thrust, fit::kForce)
       .state("anim", &EscudoEnemy::anim)
       .state("audioM", &EscudoEnemy::audioM);
 }

@@ -15,8 +15,8 @@ constexpr const char* kTouchingGround = "TouchingGround";
 
 void JumpEnemy::describe(Fields<JumpEnemy>& f) {
   describeEnemy(f);
-  f.field("JumpForce", &JumpEnemy::JumpForce)
-      .field("checkRadius", &JumpEnemy::checkRadius)
+  f.field("JumpForce", &JumpEnemy::JumpForce, fit::kSpeed)
+      .field("checkRadius", &JumpEnemy::checkRadius, fit::kSize)
       .field("feetPos", &JumpEnemy::feetPos)
       .field("WhatIsGround", &JumpEnemy::WhatIsGround)
       .state("IsGrounded", &JumpEnemy::IsGrounded)

@@ -10,7 +10,7 @@ namespace kage {
 void MapGenerator::describe(Fields<MapGenerator>& f) {
   f.field("TheBlockOfMap", &MapGenerator::TheBlockOfMap)
       .field("GenerationPoint", &MapGenerator::GenerationPoint)
-      .field("distanceBetween", &MapGenerator::distanceBetween)
+      .field("distanceBetween", &MapGenerator::distanceBetween, fit::kPosition)
       .state("MapWidth", &MapGenerator::MapWidth);
 }
 

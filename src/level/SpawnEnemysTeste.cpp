@@ -7,7 +7,7 @@
 namespace kage {
 
 void SpawnEnemysTeste::describe(Fields<SpawnEnemysTeste>& f) {
-  f.field("Enemy", &SpawnEnemysTeste::Enemy).field("DistanceFromSpawn", &SpawnEnemysTeste::DistanceFromSpawn);
+  f.field("Enemy", &SpawnEnemysTeste::Enemy).field("DistanceFromSpawn", &SpawnEnemysTeste::DistanceFromSpawn, fit::kPosition);
 }
 
 void SpawnEnemysTeste::onFirstFrame() {

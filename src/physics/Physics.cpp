@@ -359,11 +359,11 @@ std::vector<Collider*> Physics::overlapCircleAll(Vec2 centre, float radius, Laye
 void Body::describe(Fields<Body>& f) {
   f.field("kind", &Body::kind,
           {{"dynamic", BodyKind::Dynamic}, {"kinematic", BodyKind::Kinematic}, {"static", BodyKind::Static}})
-      .field("gravityScale", &Body::gravityScale)
-      .field("mass", &Body::mass)
+      .field("gravityScale", &Body::gravityScale, fit::kFactor)
+      .field("mass", &Body::mass, fit::kMass)
       .field("fixedRotation", &Body::fixedRotation)
-      .field("initialVelocity", &Body::initialVelocity)
-      .field("initialAngularVelocity", &Body::initialAngularVelocity)
+      .field("initialVelocity", &Body::initialVelocity, fit::kSpeed)
+      .field("initialAngularVelocity", &Body::initialAngularVelocity, fit::kAngularSpeed)
       .state("velocity", [](const Body& b) { return b.velocity(); })
       .state("angularVelocity", [](const Body& b) { return b.angularVelocity(); });
 }
@@ -700,7 +700,7 @@ void Collider::setTrigger(bool trigger) {
 
 void BoxCollider::describe(Fields<BoxCollider>& f) {
   describeCommon(f);
-  f.field("size", &BoxCollider::size).field("smoothTop", &BoxCollider::smoothTop);
+  f.field("size", &BoxCollider::size, fit::kSize).field("smoothTop", &BoxCollider::smoothTop);
 }
 KAGE_REGISTER(BoxCollider)
 
@@ -727,7 +727,7 @@ void BoxCollider::shapes(const Pose& pose, Shapes& out) const {
 
 void CircleCollider::describe(Fields<CircleCollider>& f) {
   describeCommon(f);
-  f.field("radius", &CircleCollider::radius);
+  f.field("radius", &CircleCollider::radius, fit::kSize);
 }
 KAGE_REGISTER(CircleCollider)
 

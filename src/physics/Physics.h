@@ -72,6 +72,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Codec.h"
 #include "core/Component.h"
 #include "core/Math.h"
 #include "core/Simulation.h"
@@ -174,10 +175,10 @@ class Collider : public Component {
   template <class T>
   static void describeCommon(Fields<T>& f) {
     // The members are the base's; naming the value type lets them convert.
-    f.template field<Vec2>("offset", &T::offset)
+    f.template field<Vec2>("offset", &T::offset, fit::kPosition)
         .template field<bool>("isTrigger", &T::isTrigger)
-        .template field<float>("friction", &T::friction)
-        .template field<float>("bounciness", &T::bounciness);
+        .template field<float>("friction", &T::friction, fit::kFactor)
+        .template field<float>("bounciness", &T::bounciness, fit::kFactor);
   }
 
   // Where the collider's object sits in its body's frame.

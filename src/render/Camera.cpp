@@ -5,7 +5,7 @@
 
 namespace kage {
 
-void Camera::describe(Fields<Camera>& f) { f.field("height", &Camera::height).field("background", &Camera::background); }
+void Camera::describe(Fields<Camera>& f) { f.field("height", &Camera::height, fit::kSize).field("background", &Camera::background); }
 
 Camera* Camera::main(const Runtime& runtime) { return runtime.findComponent<Camera>(); }
 

@@ -38,18 +38,18 @@ void Codec<OptionalColor>::save(const OptionalColor& v, Json& out) {
 
 void ParticleBurst::describe(Fields<ParticleBurst>& f) {
   f.field("count", &ParticleBurst::count)
-      .field("speed", &ParticleBurst::speed)
-      .field("speedVariation", &ParticleBurst::speedVariation)
-      .field("direction", &ParticleBurst::direction)
-      .field("spread", &ParticleBurst::spread)
-      .field("gravity", &ParticleBurst::gravity)
-      .field("lifetime", &ParticleBurst::lifetime)
+      .field("speed", &ParticleBurst::speed, fit::kSpeed)
+      .field("speedVariation", &ParticleBurst::speedVariation, fit::kSpeed)
+      .field("direction", &ParticleBurst::direction, fit::kAngle)
+      .field("spread", &ParticleBurst::spread, fit::kAngle)
+      .field("gravity", &ParticleBurst::gravity, fit::kGravity)
+      .field("lifetime", &ParticleBurst::lifetime, fit::kDuration)
       .field("color", &ParticleBurst::color)
       .field("endColor", &ParticleBurst::endColor)
-      .field("size", &ParticleBurst::size)
+      .field("size", &ParticleBurst::size, fit::kSize)
       .field("shape", &ParticleBurst::shape, {{"square", ParticleShape::Square}, {"circle", ParticleShape::Circle}})
       .field("sortingOrder", &ParticleBurst::sortingOrder)
-      .field("removeAfter", &ParticleBurst::removeAfter)
+      .field("removeAfter", &ParticleBurst::removeAfter, fit::kDuration)
       .state("alive", [](const ParticleBurst& p) { return Json(p.alive()); })
       .operation("Emit", &ParticleBurst::emit);
 }

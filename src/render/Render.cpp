@@ -4,11 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include <SDL_image.h>
 
 #include "render/Camera.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "render/Particles.h"
 #include "core/Runtime.h"
@@ -20,6 +22,8 @@ namespace {
 // The largest side a sprite texture is made with. GPU renderers refuse
 // bigger textures; a sprite larger than this on screen is drawn scaled up.
 constexpr int kMaxSpriteSide = 4096;
+// Far more than any sprite's SVG text; a larger file is not one.
+constexpr std::size_t kMaxSpriteBytes = std::size_t{8} << 20;
 // Segments of a circle per window pixel of radius, and the bounds.
 constexpr float kCircleSegmentsPerPixel = 0.5f;
 constexpr int kMinCircleSegments = 8;
@@ -109,16 +113,29 @@ void Renderer::releaseSprites() {
   sprites_.clear();
 }
 
+namespace {
+
+// A sprite's text; nothing when there is no such file or it cannot be read
+// (a folder, a FIFO, a file far larger than any sprite), which is logged.
+std::optional<std::string> readSprite(const std::filesystem::path& file) {
+  try {
+    return readRegularFile(file, kMaxSpriteBytes);
+  } catch (const DataError& e) {
+    Log::warning("Sprite: " + file.string() + " " + e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 const Renderer::Svg& Renderer::svg(std::string_view name) {
   if (auto it = svgs_.find(name); it != svgs_.end()) return it->second;
   Svg s;
   const std::filesystem::path file = spritesDir_ / (std::string(name) + ".svg");
   if (!safeSpriteName(name)) {
     Log::warning("Sprite: " + std::string(name) + " is not a sprite name");
-  } else if (std::ifstream in{file, std::ios::binary}) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    s.text = text.str();
+  } else if (std::optional<std::string> text = readSprite(file)) {
+    s.text = std::move(*text);
     // Read at its own size once, to know its shape.
     // SDL_image leaks a little on a file that is no SVG at all; such a file
     // does not get that far.

@@ -10,7 +10,7 @@ namespace kage {
 
 void SpriteRenderer::describe(Fields<SpriteRenderer>& f) {
   f.field("sprite", &SpriteRenderer::sprite)
-      .field("size", &SpriteRenderer::size)
+      .field("size", &SpriteRenderer::size, fit::kSize)
       .field("sortingOrder", &SpriteRenderer::sortingOrder)
       .field("tint", &SpriteRenderer::tint)
       .field("flipX", &SpriteRenderer::flipX)

@@ -11,6 +11,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
 #include "core/SceneData.h"
@@ -67,7 +68,7 @@ class Fonts {
     regular_ = kRegularFontFile;
     bold_ = kBoldFontFile;
     auto file = assets / "fonts.json";
-    if (assets.empty() || !std::filesystem::exists(file)) return;
+    if (assets.empty() || !pathExists(file)) return;
     try {
       auto list = readJsonFile(file);
       if (!list.is_object()) throw SceneDataError(file.string() + ": expected { \"regular\": ..., \"bold\": ... }");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "services/GameServicesScreen.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
 
@@ -34,13 +36,17 @@ constexpr const char* kTemporaryPrefix = ".gameservices-";
 constexpr const char* kTemporaryPattern = ".gameservices-XXXXXX";
 // An unreadable file is moved aside under this name rather than written
 // over, so whatever it held can still be looked at.
+// Later ones as ".unreadable.2", ".unreadable.3"... up to this many.
 constexpr const char* kUnreadableSuffix = ".unreadable";
+constexpr int kMaxKeptCopies = 1000;
+// The record is a few lines per leaderboard; a larger file is not ours.
+constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 constexpr double kUnlockedProgress = 100.0;
 constexpr double kNoProgress = 0.0;
 
 GameServices* g_active = nullptr;
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return "\"" + quoteText(s) + "\""; }
 
 std::string formatProgress(double p) {
   char text[32];
@@ -180,24 +186,27 @@ void GameServices::load() {
     Log::error(std::string(kLogPrefix) + file_.string() + " is not a file");
     return;
   }
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    Log::error(std::string(kLogPrefix) + "cannot read " + file_.string());
-    return;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-
   FileJson root;
+  std::string why = "it holds no object";
   try {
-    root = FileJson::parse(text);
-  } catch (const FileJson::exception&) {
+    std::optional<std::string> text = readRegularFile(file_, kMaxRecordBytes);
+    if (!text) return;
+    root = parseJson(*text);
+  } catch (const DataError& e) {
     root = FileJson();
+    why = e.what();
   }
   if (!root.is_object()) {
-    const fs::path aside = fs::path(file_.string() + kUnreadableSuffix);
-    fs::rename(file_, aside, ec);
-    Log::error(std::string(kLogPrefix) + file_.string() + " is not readable; starting afresh" +
+    // Kept under the first free number, so that a second bad file does not
+    // take the place of the first.
+    fs::path aside = fs::path(file_.string() + kUnreadableSuffix);
+    for (int n = 2; pathExists(aside) && n <= kMaxKeptCopies; ++n)
+      aside = fs::path(file_.string() + kUnreadableSuffix + "." + std::to_string(n));
+    if (pathExists(aside))
+      ec = std::make_error_code(std::errc::file_exists);
+    else
+      fs::rename(file_, aside, ec);
+    Log::error(std::string(kLogPrefix) + file_.string() + " is not readable (" + why + "); starting afresh" +
                (ec ? std::string() : " (the old file is kept as " + aside.string() + ")"));
     return;
   }

@@ -49,8 +49,10 @@
 //   - the callback gets true once the change is on the disk, false when the
 //     file could not be written (the change is still kept in memory and
 //     goes to the disk with the next one that succeeds).
-// A file that is not readable JSON is moved aside to
-// "gameservices.json.unreadable" and the client starts afresh; an entry of
+// A file that is not readable JSON (or larger than 1 MiB) is moved aside to
+// "gameservices.json.unreadable" (a later one to ".unreadable.2", ".3"...)
+// and the client starts afresh; one that is not a regular file (a FIFO, a
+// device, a link to one) is left where it is and not read; an entry of
 // the wrong shape is left out. Temporary files left by a crash are removed
 // when the client reads the file.
 //

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/DataFile.h"
 #include "core/Files.h"
 #include "core/Log.h"
 
@@ -24,10 +25,9 @@ constexpr const char* kAppFolder = "kage";
 // Temporary files are hidden and carry a random tail (mkstemp), so a stray
 // one from a crash can neither be mistaken for nor overwrite a saved key.
 constexpr const char* kTemporaryPattern = ".kage-save-XXXXXX";
-// Saved values are a handful of bytes; this only sizes the read buffer.
-constexpr std::size_t kReadChunk = 256;
-// How much of a mistyped value the log line quotes.
-constexpr std::size_t kShownChars = 60;
+// Saved values are a handful of bytes; a larger file is not one of ours.
+constexpr std::size_t kMaxValueBytes = 64 * 1024;
+constexpr const char* kNoDirectory = "no data folder (HOME is not set; give --data-dir)";
 
 struct StoreState {
   std::string directory;  // empty until first asked for or set
@@ -60,6 +60,10 @@ std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 void writeValue(std::string_view key, const std::string& json) {
   checkKey(key);
+  if (SaveStore::directory().empty()) {
+    Log::error("SaveStore: could not save " + quoted(key) + ": " + kNoDirectory);
+    return;
+  }
   std::string bytes(kByteOrderMark);
   bytes += json;
   const auto& hook = state().beforeReplace;
@@ -70,64 +74,34 @@ void writeValue(std::string_view key, const std::string& json) {
     Log::error("SaveStore: could not save " + quoted(key) + ": " + failure);
 }
 
-enum class ReadResult { Read, Missing, Failed };
-
-// Reads the whole file; on failure `failure` holds the errno.
-ReadResult readFile(const std::string& path, std::string& text, int& failure) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    failure = errno;
-    // A path that cannot even name a file holds no entry either.
-    if (failure == ENOENT || failure == ENOTDIR || failure == ENAMETOOLONG) return ReadResult::Missing;
-    return ReadResult::Failed;
-  }
-  char chunk[kReadChunk];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      ::close(fd);
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ReadResult::Read;
-}
-
 // Reads the key's file and hands its JSON to `convert`, which yields the
 // value or nothing when the JSON holds another type. Missing entries give
 // the fallback; everything unreadable gives `zero`.
 template <class T, class Convert>
 T readValue(std::string_view key, const T& fallback, const T& zero, const char* typeName, Convert convert) {
   checkKey(key);
-  std::string text;
-  int failure = 0;
-  switch (readFile(pathOf(key), text, failure)) {
-    case ReadResult::Missing:
-      Log::warning("SaveStore: no value saved under " + quoted(key) + ", using the default");
-      return fallback;
-    case ReadResult::Failed:
-      Log::error("SaveStore: could not read " + quoted(key) + ": " + std::strerror(failure));
-      return zero;
-    case ReadResult::Read: break;
+  if (SaveStore::directory().empty()) {
+    Log::error("SaveStore: could not read " + quoted(key) + ": " + kNoDirectory);
+    return zero;
   }
-
   // The parser skips one leading byte-order mark itself, so a file with or
-  // without the mark reads the same; a second mark is not JSON.
+  // without the mark reads the same; a second mark is not JSON. Only a
+  // regular file of at most kMaxValueBytes is read: a FIFO, a device or a
+  // huge file under a key is unreadable, never waited on or loaded whole.
   nlohmann::json value;
   try {
-    value = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    std::optional<std::string> text = readRegularFile(pathOf(key), kMaxValueBytes);
+    if (!text) {
+      Log::warning("SaveStore: no value saved under " + quoted(key) + ", using the default");
+      return fallback;
+    }
+    value = parseJson(*text);
+  } catch (const std::exception& e) {
     Log::error("SaveStore: could not read " + quoted(key) + ": " + e.what());
     return zero;
   }
   if (std::optional<T> converted = convert(value)) return *converted;
-  std::string shown = value.dump();
-  if (shown.size() > kShownChars) shown = shown.substr(0, kShownChars) + "...";
-  Log::error("SaveStore: " + quoted(key) + " does not hold " + typeName + ": " + shown);
+  Log::error("SaveStore: " + quoted(key) + " does not hold " + typeName + ": " + quoteJson(value));
   return zero;
 }
 
@@ -165,9 +139,10 @@ std::string SaveStore::defaultDirectory() {
   // ask: it would move with the working directory.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/" + kAppFolder;
+  // Nor is a relative HOME taken: with none, there is no default.
   const char* home = std::getenv("HOME");
-  std::string base = home != nullptr && home[0] != '\0' ? home : ".";
-  return base + "/.local/share/" + kAppFolder;
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.local/share/" + kAppFolder;
 }
 
 void SaveStore::setDirectory(std::string path) { state().directory = std::move(path); }
@@ -204,6 +179,25 @@ bool SaveStore::exists(std::string_view key) {
   checkKey(key);
   struct stat info;
   return ::stat(pathOf(key).c_str(), &info) == 0;
+}
+
+int SaveStore::sweepTemporaries() {
+  const std::string& dir = directory();
+  if (dir.empty()) return 0;
+  // Only names of the form the store writes: the pattern with its six
+  // random characters in place of the Xs.
+  const std::string_view pattern = kTemporaryPattern;
+  const std::string_view prefix = pattern.substr(0, pattern.find('X'));
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != pattern.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+    if (std::filesystem::remove(it->path(), kind)) ++removed;
+  }
+  return removed;
 }
 
 void SaveStore::setBeforeReplaceHook(ReplaceHook hook) { state().beforeReplace = std::move(hook); }

@@ -28,9 +28,12 @@
 //
 // load(key, fallback):
 //   - no file under the key: logs a warning naming the key, returns fallback;
-//   - a file that is not JSON, or JSON of another type (true under an integer
+//   - a file that is not JSON (anything but white space after the value
+//     included), or JSON of another type (true under an integer
 //     key, a number out of the 32-bit range, a string that is not a
-//     date-time), or that cannot be read: logs an error and returns the
+//     date-time), or that cannot be read (not a regular file: a FIFO, a
+//     device or a link to one; larger than 64 KiB; nested deeper than 256
+//     levels): logs an error and returns the
 //     type's zero value (0, false, DateTime::zero()), never the fallback;
 //   - a file without the byte-order mark reads the same as one with it;
 //   - a date-time comes back as the same instant, to the 100 ns, shown in
@@ -68,8 +71,15 @@ namespace kage {
 class SaveStore {
  public:
   // $XDG_DATA_HOME/kage when that is set to an absolute path, else
-  // $HOME/.local/share/kage.
+  // $HOME/.local/share/kage when HOME is absolute, else "" (no default: a
+  // folder relative to the working directory would move with it). With no
+  // directory every load logs an error and gives the zero value, every
+  // save logs an error.
   static std::string defaultDirectory();
+  // Removes the temporary files a crash during a save left in directory()
+  // (only the store's own names, only there); returns how many. Called at
+  // start, while no save is under way.
+  static int sweepTemporaries();
   // The directory the store keeps its files in (process-wide); an empty
   // path goes back to defaultDirectory().
   static void setDirectory(std::string path);

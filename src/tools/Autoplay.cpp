@@ -41,12 +41,12 @@ Lookahead::Inputs jumpAfter(int delay, int holdFrames, bool fromCrouch) {
 }  // namespace
 
 void Autoplay::describe(Fields<Autoplay>& f) {
-  f.field("lookAheadSeconds", &Autoplay::lookAheadSeconds)
-      .field("lookAheadExtra", &Autoplay::lookAheadExtra)
-      .field("clearance", &Autoplay::clearance)
-      .field("landingRunSeconds", &Autoplay::landingRunSeconds)
-      .field("throwDistance", &Autoplay::throwDistance)
-      .field("aimTolerance", &Autoplay::aimTolerance)
+  f.field("lookAheadSeconds", &Autoplay::lookAheadSeconds, fit::kDuration)
+      .field("lookAheadExtra", &Autoplay::lookAheadExtra, fit::kDuration)
+      .field("clearance", &Autoplay::clearance, fit::kPosition)
+      .field("landingRunSeconds", &Autoplay::landingRunSeconds, fit::kDuration)
+      .field("throwDistance", &Autoplay::throwDistance, fit::kPosition)
+      .field("aimTolerance", &Autoplay::aimTolerance, fit::kPosition)
       .field("barrelReserve", &Autoplay::barrelReserve)
       .field("crouchState", &Autoplay::crouchState)
       .state("action", &Autoplay::action)
@@ -221,7 +221,8 @@ bool Autoplay::waitForLaterJump(Search& s, int nowHold) {
     const int k = s.holds[h];
     if (k > longest) break;
     // Taking off earlier than this, even this jump lands short of the trouble.
-    const int earliest = std::max(1, static_cast<int>((s.trouble - ahead_.airTime(k)) / dt) - 3);
+    const double frames = std::clamp((s.trouble - ahead_.airTime(k)) / dt, -1e6, 1e6);
+    const int earliest = std::max(1, static_cast<int>(frames) - 3);
     for (int pre = 0; pre < s.crouchVariants; ++pre)
       for (int d = earliest; d <= s.latest; d += d - earliest < s.fine ? 1 : s.coarse) {
         const Inputs in = jumpAfter(d, k, pre != 0);

@@ -350,7 +350,8 @@ double Lookahead::airTime(int frames) const {
   const double v = ninja.jumpForce;
   const double held = frames * static_cast<double>(dt_);
   const double top = v * held + v * v / (2 * g);
-  return held + v / g + std::sqrt(2 * top / g);
+  // A jump force below zero never rises: no NaN from the root.
+  return held + v / g + std::sqrt(std::max(0.0, 2 * top / g));
 }
 
 }  // namespace kage

@@ -6,7 +6,7 @@
 
 namespace kage {
 
-void FillDrain::describe(Fields<FillDrain>& f) { f.field("seconds", &FillDrain::seconds).field("loop", &FillDrain::loop); }
+void FillDrain::describe(Fields<FillDrain>& f) { f.field("seconds", &FillDrain::seconds, fit::kDuration).field("loop", &FillDrain::loop); }
 
 void FillDrain::onFrame() {
   Image* image = object().get<Image>();

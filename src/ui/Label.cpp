@@ -11,7 +11,7 @@ namespace kage {
 void Label::describe(Fields<Label>& f) {
   f.field("text", &Label::text_)
       .field("color", &Label::color_)
-      .field("size", &Label::size)
+      .field("size", &Label::size, fit::kSize)
       .field("alignment", &Label::alignment,
              {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}})
       .field("bold", &Label::bold)

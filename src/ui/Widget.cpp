@@ -58,8 +58,8 @@ void Widget::describe(Fields<Widget>& f) {
            {"bottom", Anchor::Bottom},
            {"bottomRight", Anchor::BottomRight},
            {"stretch", Anchor::Stretch}})
-      .field("offset", &Widget::offset)
-      .field("size", &Widget::size)
+      .field("offset", &Widget::offset, fit::kPosition)
+      .field("size", &Widget::size, fit::kPosition)
       .field("pivot", &Widget::pivot)
       .state("rect", [](const Widget& w) {
         Rect r = w.rect();
