@@ -268,9 +268,16 @@ TEST_F(GameSceneTest, PauseContinueAndRestartFromTheHud) {
   frames(30);
   EXPECT_EQ(playerX(), x) << "the ninja ran on while paused";
 
+  // Continue counts 3, 2, 1 over the dimmed run, then resumes it.
   ASSERT_TRUE(click("Canvas/Pause Menu/Continue"));
   frames(10);
+  EXPECT_EQ(rt_->time().scale(), 0) << "still counting";
+  EXPECT_FALSE(shown("Canvas/Pause Menu"));
+  EXPECT_TRUE(shown("Canvas/Countdown"));
+  EXPECT_EQ(playerX(), x);
+  frames(110);
   EXPECT_EQ(rt_->time().scale(), 1);
+  EXPECT_FALSE(shown("Canvas/Countdown"));
   EXPECT_FALSE(shown("Canvas/Pause Menu"));
   EXPECT_FALSE(shown("Canvas/FundoMenus"));
   EXPECT_GT(playerX(), x);

@@ -598,6 +598,8 @@ TEST_F(MenusTest, TheWholeRoadWithTheKeyboardAlone) {
   EXPECT_FALSE(SaveStore::loadBool("audio", true));
   EXPECT_EQ(focused(), "Canvas/Panel/Sound Off");
   tap(Key::Down);
+  EXPECT_EQ(focused(), "Canvas/Panel/Shake On");
+  tap(Key::Down);
   EXPECT_EQ(focused(), "Canvas/Panel/Credits");
   tap(Key::Enter);
   ASSERT_TRUE(waitFor("credits"));

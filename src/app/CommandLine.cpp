@@ -25,6 +25,7 @@ namespace {
 constexpr double kMaxDt = Time::kMaxFrame;
 // A frame count that could not be run in any reasonable time is a typo.
 constexpr long kMaxFrames = 100'000'000;
+constexpr int kMaxScreenshotSide = 8192;
 
 enum class Mode { Any, Window, Headless };
 
@@ -139,6 +140,17 @@ const std::vector<Option>& options() {
        [](CommandLine& c, const std::string& v) { c.dump = parsePath("--dump", v); }},
       {"--screenshot", "FILE", Mode::Headless, "render the last frame to the PNG file FILE",
        [](CommandLine& c, const std::string& v) { c.screenshot = parsePath("--screenshot", v); }},
+      {"--screenshot-size", "WxH", Mode::Headless, "the pixel size of screenshots (default 1280x720)",
+       [](CommandLine& c, const std::string& v) {
+         int w = 0, h = 0;
+         char x = 0, rest = 0;
+         if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+             w > kMaxScreenshotSide || h > kMaxScreenshotSide)
+           throw CommandLineError("--screenshot-size: expected a size such as 1600x720, from 16 to " +
+                                  std::to_string(kMaxScreenshotSide) + " pixels a side, got \"" + v + "\"");
+         c.screenshotWidth = w;
+         c.screenshotHeight = h;
+       }},
       {"--clock", "DATETIME", Mode::Headless,
        "fix the wall clock at DATETIME (e.g. 2026-01-02T10:00:00+01:00)\n"
        "                       at the first frame; it moves on by --dt each frame",

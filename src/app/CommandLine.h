@@ -8,7 +8,7 @@
 //        [--assets DIR] [--autoplay] [--verbose] [--reachability-url URL]
 //        [--ads finished|skipped|failed|unready] [--fullscreen]
 //   kage --headless (--frames N | --seconds S) [--dt S] [--script FILE]
-//        [--dump FILE] [--screenshot FILE] [--clock DATETIME] + the above
+//        [--dump FILE] [--screenshot FILE] [--screenshot-size WxH] [--clock DATETIME] + the above
 //
 // Parsing checks the form of every value and which options go together; it
 // touches no file. Whether the files are there is checked when the game
@@ -70,6 +70,7 @@ struct CommandLine {
   std::filesystem::path script;
   std::filesystem::path dump;
   std::filesystem::path screenshot;
+  int screenshotWidth = 1280, screenshotHeight = 720;  // pixels of every screenshot
   std::optional<DateTime> clock;  // fixed wall clock at the first frame
 
   // How many frames a headless run lasts: --frames, or the fewest frames of

@@ -16,9 +16,10 @@ namespace {
 
 constexpr const char* kEndLabel = "end";
 
-bool takeScreenshot(Runtime& runtime, const std::filesystem::path& file, const std::string& who) {
+bool takeScreenshot(Runtime& runtime, const HeadlessRun& run, const std::filesystem::path& file,
+                    const std::string& who) {
   std::string error;
-  if (saveScreenshot(runtime, file, &error)) return true;
+  if (saveScreenshot(runtime, file, &error, run.screenshotWidth, run.screenshotHeight)) return true;
   Log::error(who + ": cannot write the screenshot " + file.string() + ": " + oneLine(error));
   return false;
 }
@@ -38,14 +39,14 @@ HeadlessResult playHeadless(Runtime& runtime, const HeadlessRun& run) {
     for (const ScriptStep& s : player.takeCaptures()) {
       if (s.action == ScriptStep::Action::Dump)
         result.dumps.push_back(snapshot(runtime, s.target));
-      else if (!takeScreenshot(runtime, s.target, "Script " + s.describe()))
+      else if (!takeScreenshot(runtime, run, s.target, "Script " + s.describe()))
         result.failed = true;
     }
   }
   for (const ScriptStep& s : player.pending())
     Log::warning("Script " + s.describe() + " did not run: the run ended at frame " +
                  std::to_string(runtime.time().frame()));
-  if (!run.screenshot.empty() && !takeScreenshot(runtime, run.screenshot, "--screenshot")) result.failed = true;
+  if (!run.screenshot.empty() && !takeScreenshot(runtime, run, run.screenshot, "--screenshot")) result.failed = true;
   if (run.dumpEnd) result.dumps.push_back(snapshot(runtime, kEndLabel));
   return result;
 }
@@ -55,6 +56,8 @@ int runHeadless(const CommandLine& line) {
   run.frames = line.frameCount();
   run.dt = line.dt;
   run.screenshot = line.screenshot;
+  run.screenshotWidth = line.screenshotWidth;
+  run.screenshotHeight = line.screenshotHeight;
   run.clock = line.clock;
   run.dumpEnd = !line.dump.empty();
 

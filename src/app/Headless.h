@@ -29,6 +29,7 @@ struct HeadlessRun {
   std::vector<ScriptStep> script;
   bool dumpEnd = false;            // add the final snapshot, "end"
   std::filesystem::path screenshot;  // rendered after the last frame, when set
+  int screenshotWidth = 1280, screenshotHeight = 720;  // every screenshot's pixels
   std::optional<DateTime> clock;   // the wall clock of frame 1; it moves on by dt a frame
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Fields.h"
+#include "game/ScreenShake.h"
 #include "game/AudioManager.h"
 #include "animation/Animator.h"
 #include "physics/Physics.h"
@@ -45,6 +46,7 @@ void EscudoEnemy::onTrigger(const Contact& contact) {
   if (contact.tag != kShurikenTag) return;
   Vec2 impulse = KnockBack(object().position(), thrust);
   if (AudioManager* registry = audioM.get()) registry->Play(kBrokeShieldSound);
+  if (Impact* jolt = object().get<Impact>()) jolt->fire();
   if (Body* body = rigidBodyEnemy.get()) body->addImpulse(impulse);
   if (Animator* animator = anim.get()) animator->setBool(kBrokenParameter, true);
   runtime().remove(object());

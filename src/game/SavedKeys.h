@@ -22,6 +22,8 @@ inline constexpr const char* kSkinKey = "SkinEscolhida";
 inline constexpr const char* kVideoTimeKey = "PropagandaAssistida";
 // Sound on or off.
 inline constexpr const char* kAudioKey = "audio";
+// Screen shake on or off (the options screen's switch; on when missing).
+inline constexpr const char* kScreenShakeKey = "screenShake";
 // The tutorial has been finished: play leads to the game from then on.
 inline constexpr const char* kTutorialFinishedKey = "TutorialFinished";
 

@@ -26,6 +26,10 @@ class Camera : public View {
 
   float height = kDefaultHeight;
   Color background{0, 0, 0, 1};
+  // World units the drawing of the world is moved by this frame (a screen
+  // shake). Only the render pass reads it: the view, the camera's position
+  // and everything that plays by them stay where they are.
+  Vec2 drawOffset;
 
   // The first shown Camera of the scene, or nullptr.
   static Camera* main(const Runtime& runtime);

@@ -49,6 +49,7 @@ void ParticleBurst::describe(Fields<ParticleBurst>& f) {
       .field("size", &ParticleBurst::size, fit::kSize)
       .field("shape", &ParticleBurst::shape, {{"square", ParticleShape::Square}, {"circle", ParticleShape::Circle}})
       .field("sortingOrder", &ParticleBurst::sortingOrder)
+      .field("aboveInterface", &ParticleBurst::aboveInterface)
       .field("removeAfter", &ParticleBurst::removeAfter, fit::kDuration)
       .state("alive", [](const ParticleBurst& p) { return Json(p.alive()); })
       .operation("Emit", &ParticleBurst::emit);

@@ -16,6 +16,8 @@
 //     "shape": "square",        "square" or "circle"
 //     "sortingOrder": 0,        among the bursts; all bursts draw above the
 //                               sprites
+//     "aboveInterface": false,  true: drawn after the interface (over a
+//                               panel that dims the screen)
 //     "removeAfter": 2 }        optional: removes the burst's object that
 //                               many seconds after its creation (0: never)
 //
@@ -64,6 +66,7 @@ class ParticleBurst : public Component {
   float size = 0.15f;
   ParticleShape shape = ParticleShape::Square;
   int sortingOrder = 0;
+  bool aboveInterface = false;
   float removeAfter = 0;
 
   struct Particle {

@@ -207,6 +207,7 @@ SDL_Texture* Renderer::spriteFor(std::string_view name, Rect canvasRect) {
 }
 
 void Renderer::fillRect(Rect r, Color color) {
+  color.a *= opacity_;
   if (color.a <= 0 || r.w <= 0 || r.h <= 0) return;
   const Rect w = canvas_.toWindow(r);
   const SDL_FRect f{w.x, w.y, w.w, w.h};
@@ -226,6 +227,7 @@ void Renderer::strokeRect(Rect r, Color color, float thickness) {
 }
 
 void Renderer::fillCircle(Vec2 centre, float radius, Color color) {
+  color.a *= opacity_;
   if (color.a <= 0 || radius <= 0) return;
   const Vec2 c = canvas_.toWindow(centre);
   const float rad = radius * canvas_.scale();
@@ -258,6 +260,7 @@ Rect placeText(const Canvas& canvas, Rect box, Vec2 size, TextAlign align) {
 }
 
 void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, bool fromRight, Color tint) {
+  tint.a *= opacity_;
   // The source is cut as much as the destination.
   int tw = 0, th = 0;
   if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw <= 0) return;
@@ -277,13 +280,18 @@ void Renderer::drawTextureSlice(SDL_Texture* t, Rect canvasRect, float fill, boo
 
 void Renderer::drawTexture(SDL_Texture* t, Rect r, Color tint, float fillAmount, bool flipX, float angle,
                            bool flipY) {
+  tint.a *= opacity_;
   const float fill = std::isnan(fillAmount) ? 0 : std::clamp(fillAmount, 0.0f, 1.0f);
   if (fill <= 0 || r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
   Rect shown = r;
   shown.w = r.w * fill;
   if (!t) {
     if (angle == 0) {
+      // The tint already carries the opacity.
+      const float opacity = opacity_;
+      opacity_ = 1;
       fillRect(shown, tint);
+      opacity_ = opacity;
       return;
     }
     // A turned block: two triangles about the full rect's centre.
@@ -369,7 +377,8 @@ void renderFrame(Runtime& runtime, Renderer& r) {
   SDL_RenderClear(r.sdl());
 
   const Camera* camera = Camera::main(runtime);
-  const WorldView view = mainView(runtime);
+  WorldView view = mainView(runtime);
+  if (camera) view.centre = view.centre + camera->drawOffset;
   // Nothing, world or interface, spills into the letterbox bars.
   r.pushClip({0, 0, Canvas::kWidth, Canvas::kHeight});
   if (camera) r.fillRect({0, 0, Canvas::kWidth, Canvas::kHeight}, camera->background);
@@ -397,19 +406,41 @@ void renderFrame(Runtime& runtime, Renderer& r) {
     if (!o->active()) continue;
     for (const auto& c : o->components())
       if (const auto* p = dynamic_cast<const ParticleBurst*>(c.get()))
-        if (p->alive() > 0) r.bursts_.push_back(p);
+        if (p->alive() > 0 && !p->aboveInterface) r.bursts_.push_back(p);
   }
   std::stable_sort(r.bursts_.begin(), r.bursts_.end(), [](const ParticleBurst* a, const ParticleBurst* b) {
     return a->sortingOrder < b->sortingOrder;
   });
   for (const ParticleBurst* p : r.bursts_) p->draw(r, view);
 
-  // The interface, in scene order.
+  // The interface, in scene order, each object at the opacity its own and
+  // its parents' UiOpacity give it.
+  for (const auto& o : objects) {
+    if (!o->active()) continue;
+    float opacity = 1;
+    for (const Object* up = o.get(); up && opacity > 0; up = up->parent())
+      for (const auto& c : up->components())
+        if (const auto* f = dynamic_cast<const UiOpacity*>(c.get())) opacity *= f->opacity();
+    if (opacity <= 0) continue;
+    r.opacity_ = opacity;
+    for (const auto& c : o->components())
+      if (auto* ui = dynamic_cast<UiDrawable*>(c.get())) ui->drawUi(r);
+    r.opacity_ = 1;
+  }
+
+  // Bursts that must show over the interface (the ninja's death over the
+  // dimmed death screen).
+  r.bursts_.clear();
   for (const auto& o : objects) {
     if (!o->active()) continue;
     for (const auto& c : o->components())
-      if (auto* ui = dynamic_cast<UiDrawable*>(c.get())) ui->drawUi(r);
+      if (const auto* p = dynamic_cast<const ParticleBurst*>(c.get()))
+        if (p->alive() > 0 && p->aboveInterface) r.bursts_.push_back(p);
   }
+  std::stable_sort(r.bursts_.begin(), r.bursts_.end(), [](const ParticleBurst* a, const ParticleBurst* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+  for (const ParticleBurst* p : r.bursts_) p->draw(r, view);
   r.popClip();
   r.clips_.clear();
   SDL_RenderSetClipRect(r.sdl(), nullptr);

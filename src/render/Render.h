@@ -19,7 +19,9 @@
 //      higher z first), then scene order
 //   3. particles
 //   4. the UI pass: drawUi() of every shown component that is a
-//      UiDrawable, in scene order (parents before children)
+//      UiDrawable, in scene order (parents before children), faded by the
+//      UiOpacity components of the object and its parents
+//   5. the particle bursts marked "aboveInterface"
 //
 // Every call here takes canvas coordinates; the renderer maps them to pixels.
 #pragma once
@@ -170,6 +172,7 @@ class Renderer {
   std::vector<const ParticleBurst*> bursts_;
   std::vector<SDL_Vertex> vertices_;
   std::size_t spriteCount_ = 0;
+  float opacity_ = 1;  // multiplies every alpha drawn (the UI pass sets it)
 };
 
 // Where a block of text of `size` (canvas pixels) sits in a box: aligned
@@ -183,6 +186,15 @@ class UiDrawable {
  public:
   virtual ~UiDrawable() = default;
   virtual void drawUi(Renderer& r) = 0;
+};
+
+// A component that fades the interface of its object and of the object's
+// children: the UI pass multiplies every alpha they draw by opacity(); at 0
+// they are not drawn (they still take the pointer: only the drawing fades).
+class UiOpacity {
+ public:
+  virtual ~UiOpacity() = default;
+  virtual float opacity() const = 0;
 };
 
 // The world-to-canvas mapping of a camera view: pixels per world unit and

@@ -15,6 +15,7 @@ void SpriteRenderer::describe(Fields<SpriteRenderer>& f) {
       .field("tint", &SpriteRenderer::tint)
       .field("flipX", &SpriteRenderer::flipX)
       .field("flipY", &SpriteRenderer::flipY)
+      .field("repeatX", &SpriteRenderer::repeatX)
       .state("shown", [](const SpriteRenderer& s) { return Json(s.shownSprite()); });
 }
 
@@ -38,6 +39,17 @@ void SpriteRenderer::draw(Renderer& r, const WorldView& view) const {
   if (name.empty() || tint.a <= 0) return;
   const Rect rect = canvasRect(view);
   if (rect.w <= 0 || rect.h <= 0) return;
+  if (repeatX) {
+    // The copy that covers the canvas's left edge, then copies to the right
+    // until the canvas is covered; turned backdrops are not a thing.
+    if (rect.y + rect.h < 0 || rect.y > Canvas::kHeight) return;
+    SDL_Texture* t = r.spriteFor(name, rect);
+    if (!t) return;
+    Rect copy = rect;
+    copy.x -= std::ceil((rect.x) / rect.w) * rect.w;
+    for (; copy.x < Canvas::kWidth; copy.x += rect.w) r.drawTexture(t, copy, tint, 1, flipX, 0, flipY);
+    return;
+  }
   // Off the canvas, even turned: not worth a texture. The half diagonal
   // bounds the sprite whatever its rotation.
   const float reach = std::sqrt(rect.w * rect.w + rect.h * rect.h) / 2;

@@ -6,7 +6,10 @@
 //     "size": [1, 1],             world units, centred on the object
 //     "sortingOrder": 0,          higher draws in front
 //     "tint": [1, 1, 1, 1],       multiplies the picture's colours
-//     "flipX": false, "flipY": false }
+//     "flipX": false, "flipY": false,
+//     "repeatX": false }          true: the picture repeats side by side,
+//                                 every size.x, across the whole canvas
+//                                 (backdrops that never run out)
 //
 // Drawn while its object is shown, turned by the object's rotation
 // (degrees, counter-clockwise, as the world's y points up). When the object
@@ -36,6 +39,7 @@ class SpriteRenderer : public Component {
   Color tint;
   bool flipX = false;
   bool flipY = false;
+  bool repeatX = false;
 
   // The sprite name shown now: the animator's frame, or "sprite".
   const std::string& shownSprite() const;

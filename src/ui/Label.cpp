@@ -39,6 +39,12 @@ void Label::drawUi(Renderer& r) {
 
   const Vec2 drawnSize{static_cast<float>(texture_.width()) / scale, static_cast<float>(texture_.height()) / scale};
   drawn_ = placeText(canvas, rect, drawnSize, alignment);
+  if (popScale != 1 && popScale > 0) {
+    const Vec2 c = drawn_.centre();
+    const float w = drawn_.w * popScale, h = drawn_.h * popScale;
+    r.drawTexture(texture, {c.x - w / 2, c.y - h / 2, w, h}, color_);
+    return;
+  }
   r.drawTexture(texture, drawn_, color_);
 }
 

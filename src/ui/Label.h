@@ -51,6 +51,10 @@ class Label : public Component, public UiDrawable {
 
   void drawUi(Renderer& r) override;
 
+  // Draws the text grown by this factor about its centre (a pop on a
+  // change; LabelPop sets it). Only the drawing grows.
+  float popScale = 1;
+
  private:
   std::string text_;
   Color color_;
