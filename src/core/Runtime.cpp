@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/DataFile.h"
 #include "core/SceneData.h"
+#include "core/View.h"
 
 namespace kage {
 namespace {
@@ -419,12 +420,15 @@ void Runtime::enlist(Component& c) {
     if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
   if (dynamic_cast<Clickable*>(&c))
     if (std::find(clickables_.begin(), clickables_.end(), &c) == clickables_.end()) clickables_.push_back(&c);
+  if (auto* view = dynamic_cast<View*>(&c))
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
 }
 
 void Runtime::delist(Component& c) {
   if (auto* control = dynamic_cast<OnScreenControl*>(&c))
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   if (dynamic_cast<Clickable*>(&c)) clickables_.erase(std::remove(clickables_.begin(), clickables_.end(), &c), clickables_.end());
+  if (auto* view = dynamic_cast<View*>(&c)) views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
 }
 
 void Runtime::objectShown(Object& object) {

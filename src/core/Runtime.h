@@ -46,6 +46,7 @@ namespace kage {
 
 class Physics;
 class Collider;
+class View;
 
 // A sound the game played, as recorded for tests and dumps.
 struct PlayedSound {
@@ -140,6 +141,8 @@ class Runtime {
   // created, on shown objects, in no set order. Kept as they are created,
   // shown, hidden and removed, so that keyboard focus need not search.
   const std::vector<Component*>& clickables() const { return clickables_; }
+  // The views (core/View.h) in view, kept the same way, in no set order.
+  const std::vector<View*>& views() const { return views_; }
   // Every object of the scene in scene order, shown or hidden.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
@@ -238,6 +241,7 @@ class Runtime {
   // objects (enlist()).
   std::vector<OnScreenControl*> controls_;
   std::vector<Component*> clickables_;
+  std::vector<View*> views_;
 };
 
 template <class T>
