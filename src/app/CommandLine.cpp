@@ -302,7 +302,8 @@ std::unique_ptr<Runtime> startGame(const CommandLine& line, const std::function<
   // line that says why is all the player should read.
   Log::setEcho(false);
   std::size_t firstLine = Log::lines().size();
-  auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay});
+  // Only a dump reads the sounds played; a long run keeps none otherwise.
+  auto runtime = std::make_unique<Runtime>(Runtime::Options{assets, dataDir, line.autoplay, !line.dump.empty()});
   enableKeyboardFocus(*runtime);
   // By value: the reason may live in the runtime that goes first.
   auto fail = [&](std::string why) {

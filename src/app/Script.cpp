@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -188,23 +189,40 @@ std::vector<ScriptStep> readScript(const std::filesystem::path& file) {
   }
 }
 
+// Steps by frame and steps by time each wait in a queue sorted by their
+// moment (file order among equals); a frame looks only at the head of each.
+// Frames and game time do not map onto each other (the time scale can stop
+// time), hence two queues, merged back into file order in each frame.
 struct ScriptPlayer::State {
   Runtime* runtime = nullptr;
   bool playing = true;
   std::vector<ScriptStep> steps;
   std::vector<bool> done;
   std::vector<ScriptStep> captures;
+  std::vector<std::size_t> byFrame, byTime;  // indices into steps
+  std::size_t nextFrame = 0, nextTime = 0;   // heads of the queues
+  std::vector<std::size_t> dueNow;           // reused every frame
 
-  bool due(const ScriptStep& s) const {
-    const Time& t = runtime->time();
-    if (s.frame) return t.frame() >= *s.frame;
-    return t.now() + kTimeTolerance >= *s.time;
+  void sortSteps() {
+    for (std::size_t i = 0; i < steps.size(); ++i) (steps[i].frame ? byFrame : byTime).push_back(i);
+    std::stable_sort(byFrame.begin(), byFrame.end(),
+                     [&](std::size_t a, std::size_t b) { return *steps[a].frame < *steps[b].frame; });
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [&](std::size_t a, std::size_t b) { return *steps[a].time < *steps[b].time; });
+    dueNow.reserve(steps.size());
   }
 
   void inputPhase() {
     if (!playing) return;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      if (done[i] || !due(steps[i])) continue;
+    const Time& t = runtime->time();
+    dueNow.clear();
+    while (nextFrame < byFrame.size() && t.frame() >= *steps[byFrame[nextFrame]].frame)
+      dueNow.push_back(byFrame[nextFrame++]);
+    while (nextTime < byTime.size() && t.now() + kTimeTolerance >= *steps[byTime[nextTime]].time)
+      dueNow.push_back(byTime[nextTime++]);
+    // The steps of one frame, whatever their moments, go in file order.
+    std::sort(dueNow.begin(), dueNow.end());
+    for (std::size_t i : dueNow) {
       done[i] = true;
       if (steps[i].isCapture())
         captures.push_back(steps[i]);
@@ -274,6 +292,7 @@ ScriptPlayer::ScriptPlayer(Runtime& runtime, std::vector<ScriptStep> steps) : st
   state_->runtime = &runtime;
   state_->steps = std::move(steps);
   state_->done.assign(state_->steps.size(), false);
+  state_->sortSteps();
   runtime.onPhase(Runtime::Phase::Input, [state = state_] { state->inputPhase(); });
 }
 

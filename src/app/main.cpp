@@ -40,10 +40,14 @@ int main(int argc, char** argv) {
   }
   // The last net: whatever the readers of data did not turn into an error
   // of their own still ends as one line and code 2, not as an abort.
+  int code = kage::kExitUsage;
   try {
-    return line.headless ? kage::runHeadless(line) : playInWindow(line);
+    code = line.headless ? kage::runHeadless(line) : playInWindow(line);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kage: %s\n", kage::oneLine(e.what()).c_str());
-    return kage::kExitUsage;
+    code = kage::kExitUsage;
   }
+  // Music still being made goes into the clip cache for the next start.
+  kage::Audio::finishClips();
+  return code;
 }

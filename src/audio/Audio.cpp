@@ -9,11 +9,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +26,7 @@
 #include "core/View.h"
 #include "core/Log.h"
 #include "core/Runtime.h"
+#include "audio/ClipCache.h"
 #include "audio/Loopback.h"
 #include "audio/Synth.h"
 
@@ -122,25 +127,62 @@ std::vector<std::int16_t> readWav(const std::filesystem::path& file) {
   return samples;
 }
 
-std::vector<std::int16_t> loadSamples(std::string_view name, const std::filesystem::path& assets) {
+// A synthesised clip: kept from an earlier run when the clip cache has it
+// (ClipCache.h), else made and kept. Music, the long kind, is made on a
+// thread of its own so that nobody waits for it; its parameters are checked
+// here all the same, so a bad file is an error at once.
+std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesystem::path& params) {
+  nlohmann::json j;
+  std::string bytes;
+  try {
+    j = readJsonData(params);
+    // The key is of the file's bytes, as read.
+    bytes = readRegularFile(params, kMaxSceneFileBytes).value_or(std::string());
+  } catch (const DataError& e) {
+    throw ClipError(e.what());
+  }
+  const std::uint64_t key = ClipCache::key(bytes, Audio::kSampleRate);
+  if (auto kept = ClipCache::load(name, key))
+    return std::make_unique<AudioClip>(std::string(name), std::move(*kept), Audio::kSampleRate);
+  try {
+    if (Synth::isMusic(j)) {
+      const std::size_t length = Synth::length(j, Audio::kSampleRate);
+      if (length == 0) throw ClipError("the sound clip \"" + std::string(name) + "\" has no samples");
+      auto make = [j, clip = std::string(name), key, length] {
+        std::vector<std::int16_t> samples;
+        try {
+          samples = Synth::render(j, Audio::kSampleRate);
+        } catch (const SynthError&) {
+          // Checked above; silence rather than a crash if it ever differs.
+        }
+        samples.resize(length);
+        ClipCache::store(clip, key, samples);
+        return samples;
+      };
+      try {
+        return std::make_unique<AudioClip>(std::string(name), length, Audio::kSampleRate,
+                                           std::async(std::launch::async, make));
+      } catch (const std::system_error&) {
+        // No thread to be had (a browser without them): made here, at once.
+        return std::make_unique<AudioClip>(std::string(name), make(), Audio::kSampleRate);
+      }
+    }
+    auto samples = Synth::render(j, Audio::kSampleRate);
+    ClipCache::store(name, key, samples);
+    return std::make_unique<AudioClip>(std::string(name), std::move(samples), Audio::kSampleRate);
+  } catch (const SynthError& e) {
+    throw ClipError(params.string() + ": " + e.what());
+  }
+}
+
+std::unique_ptr<AudioClip> loadClip(std::string_view name, const std::filesystem::path& assets) {
   if (!plainName(name)) throw ClipError("\"" + quoteText(name) + "\" is not a sound clip name");
   std::filesystem::path dir = assets / "sounds";
   std::filesystem::path params = dir / (std::string(name) + ".json");
   std::filesystem::path wav = dir / (std::string(name) + ".wav");
-  if (pathExists(params)) {
-    nlohmann::json j;
-    try {
-      j = readJsonData(params);
-    } catch (const DataError& e) {
-      throw ClipError(e.what());
-    }
-    try {
-      return Synth::render(j, Audio::kSampleRate);
-    } catch (const SynthError& e) {
-      throw ClipError(params.string() + ": " + e.what());
-    }
-  }
-  if (pathExists(wav)) return readWav(wav);
+  if (pathExists(params)) return synthesise(name, params);
+  if (pathExists(wav))
+    return std::make_unique<AudioClip>(std::string(name), readWav(wav), Audio::kSampleRate);
   throw ClipError("no sound clip \"" + quoteText(name) + "\" (neither sounds/" + quoteText(name) +
                   ".json nor sounds/" + quoteText(name) + ".wav in " + assets.string() + ")");
 }
@@ -216,7 +258,26 @@ std::string openOutput(Audio::Mode mode, Audio::Limiter limiter) {
 // ---- Clips ---------------------------------------------------------------
 
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
+    : name_(std::move(name)), samples_(std::move(samples)), length_(samples_.size()), sampleRate_(sampleRate) {}
+
+AudioClip::AudioClip(std::string name, std::size_t length, int sampleRate,
+                     std::future<std::vector<std::int16_t>> pending)
+    : name_(std::move(name)), length_(length), sampleRate_(sampleRate), pending_(std::move(pending)) {}
+
+void AudioClip::take() const {
+  samples_ = pending_.get();
+  samples_.resize(length_);
+}
+
+bool AudioClip::ready() const {
+  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) take();
+  return !pending_.valid();
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+  if (pending_.valid()) take();
+  return samples_;
+}
 
 const AudioClip* Audio::clip(std::string_view name) {
   Runtime* rt = Runtime::currentOrNull();
@@ -238,10 +299,13 @@ const AudioClip& Audio::clip(std::string_view name, const std::filesystem::path&
   if (auto it = s.clips.find(made); it != s.clips.end()) return *it->second;
   std::string key = assets.lexically_normal().string() + made;
   if (auto it = s.clips.find(key); it != s.clips.end()) return *it->second;
-  auto samples = loadSamples(name, assets);
-  if (samples.empty()) throw ClipError("the sound clip \"" + std::string(name) + "\" has no samples");
-  auto clip = std::make_unique<AudioClip>(std::string(name), std::move(samples), kSampleRate);
+  auto clip = loadClip(name, assets);
+  if (clip->duration() <= 0) throw ClipError("the sound clip \"" + std::string(name) + "\" has no samples");
   return *s.clips.emplace(std::move(key), std::move(clip)).first->second;
+}
+
+void Audio::finishClips() {
+  for (auto& entry : state().clips) entry.second->samples();
 }
 
 const AudioClip& Audio::addClip(std::string name, std::vector<std::int16_t> samples, int sampleRate) {
@@ -259,8 +323,8 @@ unsigned Audio::bufferOf(const AudioClip& clip) {
   if (clip.generation_ != s.generation || !clip.buffer_) {
     ALuint b = 0;
     alGenBuffers(1, &b);
-    alBufferData(b, AL_FORMAT_MONO16, clip.samples_.data(), static_cast<ALsizei>(clip.samples_.size() * 2),
-                 clip.sampleRate_);
+    const auto& samples = clip.samples();  // waits for a clip still being made
+    alBufferData(b, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), clip.sampleRate_);
     clip.buffer_ = b;
     clip.generation_ = s.generation;
   }
@@ -410,7 +474,7 @@ void Audio::stopOneShotsOf(const AudioSource* owner) {
 
 void Audio::record(const AudioClip& clip, const Object* object, float volume) {
   Runtime* rt = Runtime::currentOrNull();
-  if (!rt) return;
+  if (!rt || !rt->recordingSounds()) return;
   rt->soundsPlayed().push_back(
       {clip.name(), object ? object->path() : std::string(), volume, rt->time().frame(), rt->time().now()});
 }
@@ -495,7 +559,26 @@ void AudioSource::Play() {
   Audio::record(*clip_, &object(), clampVolume(volume_));
   silentPlaying_ = true;
   silentStart_ = s.clock;
+  waitingForClip_ = false;
   if (!open()) return;
+  // On the sound card a clip still being made starts once it is ready
+  // (onFrame); the loopback waits for it, so that tests hear every sample.
+  if (s.mode == Audio::Mode::Device && !clip_->ready()) {
+    if (hasVoice()) alSourceStop(source_);
+    waitingForClip_ = true;
+    return;
+  }
+  start();
+}
+
+void AudioSource::onFrame() {
+  if (!waitingForClip_ || !clip_ || !clip_->ready()) return;
+  waitingForClip_ = false;
+  if (open()) start();
+}
+
+void AudioSource::start() {
+  State& s = state();
   if (!hasVoice()) {
     source_ = 0;
     alGetError();
@@ -516,11 +599,13 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   silentPlaying_ = false;
+  waitingForClip_ = false;
   if (hasVoice()) alSourceStop(source_);
   Audio::stopOneShotsOf(this);
 }
 
 bool AudioSource::isPlaying() const {
+  if (waitingForClip_) return true;
   if (hasVoice()) {
     ALint st = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &st);

@@ -25,8 +25,9 @@
 //             is Silent too.
 // Device and Loopback outputs run through OpenAL Soft's output limiter
 // unless start() is told otherwise.
-// In every mode every call works and every sound played is recorded in
-// Runtime::current().soundsPlayed() (clip, object, volume, frame, time).
+// In every mode every call works, and every sound played is recorded in
+// Runtime::current().soundsPlayed() (clip, object, volume, frame, time)
+// when that runtime keeps the record (Runtime::Options::recordSounds).
 //
 // Sources are not positional (they play at the listener). playAt() places
 // its sound where it is seen: panned by its place relative to the main
@@ -38,6 +39,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,20 +54,28 @@ namespace kage {
 class AudioClip {
  public:
   AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate);
+  // A clip whose `length` samples are still being made on another thread.
+  AudioClip(std::string name, std::size_t length, int sampleRate, std::future<std::vector<std::int16_t>> pending);
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  const std::vector<std::int16_t>& samples() const { return samples_; }
+  // Whether the samples are made; never waits.
+  bool ready() const;
+  // The samples; waits for them when they are still being made.
+  const std::vector<std::int16_t>& samples() const;
   int sampleRate() const { return sampleRate_; }
-  // Seconds at pitch 1.
-  double duration() const { return static_cast<double>(samples_.size()) / sampleRate_; }
+  // Seconds at pitch 1, known before the samples are.
+  double duration() const { return static_cast<double>(length_) / sampleRate_; }
 
  private:
   friend class Audio;
+  void take() const;
   std::string name_;
-  std::vector<std::int16_t> samples_;
+  mutable std::vector<std::int16_t> samples_;
+  std::size_t length_;
   int sampleRate_;
+  mutable std::future<std::vector<std::int16_t>> pending_;
   // The OpenAL buffer, made on first play for the device of `generation_`.
   mutable unsigned buffer_ = 0;
   mutable unsigned generation_ = 0;
@@ -100,6 +110,9 @@ class Audio {
   static const AudioClip* clip(std::string_view name);
   // The same from a given assets directory; throws ClipError.
   static const AudioClip& clip(std::string_view name, const std::filesystem::path& assets);
+  // Waits for the clips still being made on other threads, so that a run
+  // that ends early still leaves them in the clip cache for the next start.
+  static void finishClips();
   // A clip made in code, kept under its name (which must be new); for tools
   // and tests.
   static const AudioClip& addClip(std::string name, std::vector<std::int16_t> samples, int sampleRate = kSampleRate);
@@ -165,9 +178,11 @@ class AudioSource : public Component {
   void PlayOneShot(const AudioClip* clip, float volumeScale = 1);
 
   void onCreate() override;
+  void onFrame() override;
   void onRemove() override;
 
  private:
+  void start();
   friend class Audio;
   void apply();
   void release();
@@ -184,6 +199,8 @@ class AudioSource : public Component {
   // Silent mode keeps time itself, so that isPlaying() still ends.
   bool silentPlaying_ = false;
   double silentStart_ = 0;
+  // Played before its clip was made: it starts when the clip is ready.
+  bool waitingForClip_ = false;
 };
 
 // Scene data writes a clip as its name; null for none.

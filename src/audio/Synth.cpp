@@ -498,7 +498,9 @@ std::vector<Json> tracksOfForm(const Params& p) {
   return tracks;
 }
 
-std::vector<double> renderMusic(const Json& j, std::uint64_t seed, int sampleRate) {
+// With `lengthOnly`, checks the music and says how long it is, making
+// nothing.
+std::vector<double> renderMusic(const Json& j, std::uint64_t seed, int sampleRate, std::size_t* lengthOnly) {
   Params p(j, "the music", {"type", "tempo", "volume", "tracks", "instruments", "sections", "form", "seed"});
   double tempo = p.number("tempo", 120, 20, 400);
   double master = p.number("volume", 1, 0, 1);
@@ -519,6 +521,10 @@ std::vector<double> renderMusic(const Json& j, std::uint64_t seed, int sampleRat
   double beatSeconds = 60 / tempo;
   if (beats * beatSeconds > kMaxMusicSeconds) p.fail("lasts longer than the longest music allowed");
   auto total = static_cast<std::size_t>(std::lround(beats * beatSeconds * sampleRate));
+  if (lengthOnly) {
+    *lengthOnly = total;
+    return {};
+  }
   std::vector<double> mix(total);
   for (std::size_t i = 0; i < tracks.size(); ++i)
     renderTrack(tracks[i], beatSeconds, total, Rng(partSeed(seed, i)), sampleRate, mix);
@@ -548,7 +554,14 @@ int Synth::noteNumber(std::string_view name) {
   return midi >= 0 && midi <= 127 ? midi : -1;
 }
 
-std::vector<std::int16_t> Synth::render(const nlohmann::json& params, int sampleRate) {
+namespace {
+
+struct Header {
+  std::uint64_t seed = 0;
+  bool music = false;
+};
+
+Header readHeader(const nlohmann::json& params, int sampleRate) {
   if (!params.is_object()) throw SynthError("the sound must be an object of parameters");
   if (sampleRate < 8000 || sampleRate > 192000) throw SynthError("unsupported sample rate");
   std::uint64_t seed = fnv1a(params.dump());
@@ -561,13 +574,28 @@ std::vector<std::int16_t> Synth::render(const nlohmann::json& params, int sample
     if (!params["type"].is_string()) throw SynthError("the sound's \"type\" must be \"effect\" or \"music\"");
     type = params["type"].get<std::string>();
   }
-  std::vector<double> mix;
-  if (type == "effect")
-    mix = renderEffect(params, seed, sampleRate);
-  else if (type == "music")
-    mix = renderMusic(params, seed, sampleRate);
-  else
-    throw SynthError("the sound's \"type\" must be \"effect\" or \"music\"");
+  if (type != "effect" && type != "music") throw SynthError("the sound's \"type\" must be \"effect\" or \"music\"");
+  return {seed, type == "music"};
+}
+
+}  // namespace
+
+bool Synth::isMusic(const nlohmann::json& params) {
+  return params.is_object() && params.contains("type") && params["type"] == "music";
+}
+
+std::size_t Synth::length(const nlohmann::json& params, int sampleRate) {
+  Header h = readHeader(params, sampleRate);
+  if (!h.music) return render(params, sampleRate).size();
+  std::size_t total = 0;
+  renderMusic(params, h.seed, sampleRate, &total);
+  return total;
+}
+
+std::vector<std::int16_t> Synth::render(const nlohmann::json& params, int sampleRate) {
+  Header h = readHeader(params, sampleRate);
+  std::vector<double> mix =
+      h.music ? renderMusic(params, h.seed, sampleRate, nullptr) : renderEffect(params, h.seed, sampleRate);
 
   std::vector<std::int16_t> samples(mix.size());
   for (std::size_t i = 0; i < mix.size(); ++i)

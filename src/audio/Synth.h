@@ -56,6 +56,7 @@
 // names them: a typing mistake in a sound file should not pass in silence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -72,6 +73,15 @@ struct SynthError : std::runtime_error {
 class Synth {
  public:
   static constexpr int kSampleRate = 44100;
+  // Raised whenever the same parameters would render other samples: kept
+  // clips made by an older synthesiser are then made again (ClipCache.h).
+  static constexpr int kVersion = 2;
+
+  // Checks the parameters as render() does and returns how many samples it
+  // would make; music is measured without being rendered.
+  static std::size_t length(const nlohmann::json& params, int sampleRate = kSampleRate);
+  // A piece of music ("type": "music"), the long kind of sound.
+  static bool isMusic(const nlohmann::json& params);
 
   // 16-bit mono samples of the sound the parameters describe.
   static std::vector<std::int16_t> render(const nlohmann::json& params, int sampleRate = kSampleRate);

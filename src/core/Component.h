@@ -64,6 +64,9 @@ class Component {
   Object* object_ = nullptr;
   bool created_ = false;
   bool started_ = false;
+  // From its type (ComponentType): whether onFrame and onFixedStep are its own.
+  bool framed_ = true;
+  bool fixed_ = true;
 };
 
 template <class T, class... Args>

@@ -70,6 +70,10 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  // Whether the type has a per-frame or a fixed-step hook other than
+  // Component's empty one: the frame loop calls only those.
+  bool framed = true;
+  bool fixed = true;
 
   const FieldInfo* field(std::string_view n) const {
     for (auto& f : fields)
@@ -194,6 +198,8 @@ class Registry {
     auto t = std::make_unique<ComponentType>();
     t->name = std::move(name);
     t->make = [] { return std::make_unique<T>(); };
+    t->framed = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+    t->fixed = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
     Fields<T> f(*t);
     T::describe(f);
     return insert(std::move(t));

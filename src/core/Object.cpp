@@ -2,14 +2,51 @@
 
 #include <algorithm>
 
+#include "core/Fields.h"
 #include "core/Runtime.h"
 
 namespace kage {
 
-Object::Object(Runtime& runtime, ObjectId id, std::string name)
-    : runtime_(runtime), id_(id), name_(std::move(name)) {}
+namespace objectSlots {
+std::vector<ObjectSlot>& table = *new std::vector<ObjectSlot>(1);  // slot 0: no object
+}  // namespace objectSlots
 
-Object::~Object() = default;
+namespace {
+// Slots given back, the latest last: the next object takes it.
+std::vector<std::uint32_t>& freeSlots() {
+  static std::vector<std::uint32_t>& free = *new std::vector<std::uint32_t>;
+  return free;
+}
+}  // namespace
+
+Object::Object(Runtime& runtime, ObjectId id, std::string name)
+    : runtime_(runtime), id_(id), name_(std::move(name)) {
+  auto& table = objectSlots::table;
+  auto& free = freeSlots();
+  if (free.empty()) {
+    slot_ = static_cast<std::uint32_t>(table.size());
+    table.emplace_back();
+    // The list of free slots can never outgrow the table: grown here, with
+    // it, it never grows when objects go.
+    free.reserve(table.capacity());
+  } else {
+    slot_ = free.back();
+    free.pop_back();
+  }
+  table[slot_].object = this;
+  generation_ = table[slot_].generation;
+}
+
+Object::~Object() { releaseSlot(); }
+
+void Object::releaseSlot() {
+  if (slot_ == 0) return;
+  ObjectSlot& s = objectSlots::table[slot_];
+  s.object = nullptr;
+  s.generation += 1;
+  freeSlots().push_back(slot_);
+  slot_ = 0;
+}
 
 bool Object::active() const {
   for (const Object* o = this; o; o = o->parent_)
@@ -121,6 +158,8 @@ void Object::moved() {
 
 Component& Object::addComponent(std::unique_ptr<Component> component) {
   component->object_ = this;
+  component->framed_ = component->type().framed;
+  component->fixed_ = component->type().fixed;
   components_.push_back(std::move(component));
   Component& c = *components_.back();
   runtime_.componentAdded(*this, c);

@@ -20,8 +20,30 @@ namespace kage {
 
 class Runtime;
 class Component;
+class Object;
 
 using ObjectId = std::uint64_t;
+
+// Every object of the process holds a slot in one table for as long as it
+// lives; a slot's generation counts the objects that held it before. A
+// reference keeps the slot and the generation it saw, so it resolves with
+// one read and no lookup, and reads nothing once its object is gone, even
+// when a newer object holds the slot (core/Ref.h). Slot 0 is never given
+// out: it stands for "no object". Main thread only, as is the scene graph.
+struct ObjectSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 0;
+};
+
+namespace objectSlots {
+// The table itself (never destroyed: objects may outlive main()); it grows,
+// so hold indices, never pointers into it.
+extern std::vector<ObjectSlot>& table;
+inline Object* at(std::uint32_t index, std::uint32_t generation) {
+  const ObjectSlot& s = table[index];
+  return s.generation == generation ? s.object : nullptr;
+}
+}  // namespace objectSlots
 
 class Object {
  public:
@@ -31,6 +53,9 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   ObjectId id() const { return id_; }
+  // Its place in the slot table, for references.
+  std::uint32_t slot() const { return slot_; }
+  std::uint32_t generation() const { return generation_; }
   Runtime& runtime() const { return runtime_; }
 
   const std::string& name() const { return name_; }
@@ -98,9 +123,13 @@ class Object {
   void onHierarchyShown();
   void onHierarchyHidden();
   void moved();
+  // Gives the slot back: references to this object read nothing from now.
+  void releaseSlot();
 
   Runtime& runtime_;
   ObjectId id_;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

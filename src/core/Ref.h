@@ -13,11 +13,16 @@ namespace kage {
 // The live object with that id, or nullptr.
 Object* liveObject(ObjectId id);
 
+// Both kinds hold the object's slot and generation (Object.h): reading one
+// is a single look at the slot table, with no search, in whichever runtime
+// the object lives.
 class ObjectRef {
  public:
   ObjectRef() = default;
-  ObjectRef(Object* object) : id_(object ? object->id() : 0) {}
-  Object* get() const { return id_ ? liveObject(id_) : nullptr; }
+  ObjectRef(Object* object)
+      : id_(object ? object->id() : 0), slot_(object ? object->slot() : 0),
+        generation_(object ? object->generation() : 0) {}
+  Object* get() const { return objectSlots::at(slot_, generation_); }
   Object* operator->() const { return get(); }
   Object& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -26,6 +31,8 @@ class ObjectRef {
 
  private:
   ObjectId id_ = 0;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 // A component of some object; components live exactly as long as their
@@ -34,15 +41,18 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* component) : id_(component ? component->object().id() : 0), ptr_(component) {}
-  T* get() const { return id_ && liveObject(id_) ? ptr_ : nullptr; }
+  Ref(T* component)
+      : ptr_(component), slot_(component ? component->object().slot() : 0),
+        generation_(component ? component->object().generation() : 0) {}
+  T* get() const { return objectSlots::at(slot_, generation_) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
 
  private:
-  ObjectId id_ = 0;
   T* ptr_ = nullptr;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 }  // namespace kage

@@ -9,9 +9,13 @@
 #include "core/Log.h"
 #include "core/DataFile.h"
 #include "core/SceneData.h"
+#include "core/View.h"
 
 namespace kage {
 namespace {
+
+// See Runtime::Runtime.
+constexpr std::size_t kFrameListRoom = 256;
 
 // Runtimes in the order they were made; the newest is the current one.
 // Tests make one inside another, and may drop them in any order.
@@ -67,6 +71,10 @@ Object* liveObject(ObjectId id) {
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)), serial_(nextSerial()) {
+  // Room for a busy frame's removals and first frames from the start, so
+  // that steady frames do not grow them.
+  for (auto* list : {&removeNow_, &doomedScratch_}) list->reserve(kFrameListRoom);
+  for (auto* list : {&awaitingFirstFrame_, &dueScratch_}) list->reserve(kFrameListRoom);
   runtimes().push_back(this);
   g_current = this;
   simulation_ = Simulation::make(*this);
@@ -388,6 +396,7 @@ void Runtime::runCreation(Object& root) {
       c.created_ = true;
       call(c, "onCreate", [&] { c.onCreate(); });
       awaitingFirstFrame_.push_back(&c);
+      enlist(c);
     }
   });
 }
@@ -401,6 +410,26 @@ void Runtime::componentAdded(Object& object, Component& component) {
   component.created_ = true;
   call(component, "onCreate", [&] { component.onCreate(); });
   awaitingFirstFrame_.push_back(&component);
+  enlist(component);
+}
+
+// The frame loop's lists by type follow the components in view: a created
+// component of a shown object is on them, from its creation or showing to
+// its hiding or removal. Nothing scans for them per frame.
+void Runtime::enlist(Component& c) {
+  if (auto* control = dynamic_cast<OnScreenControl*>(&c))
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
+  if (dynamic_cast<Clickable*>(&c))
+    if (std::find(clickables_.begin(), clickables_.end(), &c) == clickables_.end()) clickables_.push_back(&c);
+  if (auto* view = dynamic_cast<View*>(&c))
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void Runtime::delist(Component& c) {
+  if (auto* control = dynamic_cast<OnScreenControl*>(&c))
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  if (dynamic_cast<Clickable*>(&c)) clickables_.erase(std::remove(clickables_.begin(), clickables_.end(), &c), clickables_.end());
+  if (auto* view = dynamic_cast<View*>(&c)) views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
 }
 
 void Runtime::objectShown(Object& object) {
@@ -408,7 +437,9 @@ void Runtime::objectShown(Object& object) {
     if (!o.active()) return;
     for (std::size_t i = 0; i < o.components().size(); ++i) {
       Component& c = *o.components()[i];
-      if (c.created_) call(c, "onShow", [&] { c.onShow(); });
+      if (!c.created_) continue;
+      enlist(c);
+      call(c, "onShow", [&] { c.onShow(); });
     }
   });
   runCreation(object);
@@ -421,17 +452,21 @@ void Runtime::objectHidden(Object& object) {
       if (!p->activeSelf()) return;
     for (std::size_t i = 0; i < o.components().size(); ++i) {
       Component& c = *o.components()[i];
-      if (c.created_) call(c, "onHide", [&] { c.onHide(); });
+      if (!c.created_) continue;
+      delist(c);
+      call(c, "onHide", [&] { c.onHide(); });
     }
   });
 }
 
 void Runtime::startRoutine(Component& owner, Routine routine) {
   if (routine.done()) return;
-  routines_.push_back({owner.object().id(), time_.frame(), std::move(routine)});
+  routines_.push_back({&owner.object(), time_.frame(), std::move(routine)});
 }
 
-void Runtime::onPhase(Phase phase, PhaseHook hook) { hooks_[phase].push_back(std::move(hook)); }
+void Runtime::onPhase(Phase phase, PhaseHook hook) {
+  hooks_[phase].push_back(std::make_unique<PhaseHook>(std::move(hook)));
+}
 
 // ---- The frame ----------------------------------------------------------------
 
@@ -446,11 +481,6 @@ void Runtime::frame(double realSeconds) {
 
   // 1. input
   runHooks(Phase::Input);
-  controls_.clear();
-  for (auto& o : objects_)
-    if (o->active())
-      for (auto& c : o->components())
-        if (auto* control = dynamic_cast<OnScreenControl*>(c.get())) controls_.push_back(control);
   input_.beginFrame(controls_);
   runHooks(Phase::Latched);
 
@@ -472,15 +502,16 @@ void Runtime::frame(double realSeconds) {
 void Runtime::runHooks(Phase phase) {
   auto& list = hooks_[phase];
   std::size_t count = list.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    PhaseHook hook = list[i];
-    hook();
-  }
+  // Each hook is held on its own, so it stays put while the list grows.
+  for (std::size_t i = 0; i < count; ++i) (*list[i])();
 }
 
+// The lists below are swapped with kept ones rather than moved out, so that
+// their storage is reused and a steady frame allocates nothing.
 void Runtime::runFirstFrames() {
-  auto due = std::move(awaitingFirstFrame_);
-  awaitingFirstFrame_.clear();
+  std::vector<Component*>& due = dueScratch_;
+  due.clear();
+  due.swap(awaitingFirstFrame_);
   for (Component* c : due) {
     // A hidden object's first frame waits until it is shown.
     if (!c->object().active()) {
@@ -496,14 +527,14 @@ void Runtime::runFirstFrames() {
 // components made during the walk have not started, so it stops at the count
 // it began with.
 template <class Hook>
-void Runtime::forEachStarted(const char* name, Hook&& hook) {
+void Runtime::forEachStarted(const char* name, bool Component::*has, Hook&& hook) {
   std::size_t count = objects_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Object& o = *objects_[i];
     if (!o.active()) continue;
     for (std::size_t k = 0; k < o.components().size(); ++k) {
       Component& c = *o.components()[k];
-      if (c.started_) call(c, name, [&] { hook(c); });
+      if (c.started_ && c.*has) call(c, name, [&] { hook(c); });
     }
   }
 }
@@ -514,7 +545,7 @@ void Runtime::runFixedSteps() {
   while (time_.fixedDebt_ + kTolerance >= Time::kFixedStep) {
     time_.fixedDebt_ -= Time::kFixedStep;
     time_.inFixed_ = true;
-    forEachStarted("onFixedStep", [](Component& c) { c.onFixedStep(); });
+    forEachStarted("onFixedStep", &Component::fixed_, [](Component& c) { c.onFixedStep(); });
     simulation_->step(Time::kFixedStep);
     deliverContacts();
     time_.inFixed_ = false;
@@ -549,7 +580,7 @@ void Runtime::deliver(const ContactSide& own, const ContactSide& other) {
 }
 
 void Runtime::runFrameHooks() {
-  forEachStarted("onFrame", [](Component& c) { c.onFrame(); });
+  forEachStarted("onFrame", &Component::framed_, [](Component& c) { c.onFrame(); });
 }
 
 
@@ -559,7 +590,7 @@ void Runtime::runRoutines() {
     // By index, not by reference: a routine that starts another one grows
     // the list while it runs.
     if (routines_[i].startFrame == time_.frame()) continue;  // started this frame: it ran up to its first wait already
-    Object* owner = objectById(routines_[i].owner);
+    Object* owner = routines_[i].owner.get();
     if (!owner || !owner->active()) continue;
     try {
       routines_[i].routine.step(time_.delta_);
@@ -584,8 +615,9 @@ void Runtime::endFrame() {
   removeLater_.erase(std::remove_if(removeLater_.begin(), removeLater_.end(), [](auto& r) { return r.id == 0; }),
                      removeLater_.end());
 
-  auto doomed = std::move(removeNow_);
-  removeNow_.clear();
+  std::vector<ObjectId>& doomed = doomedScratch_;
+  doomed.clear();
+  doomed.swap(removeNow_);
   for (ObjectId id : doomed)
     if (Object* o = objectById(id)) destroy(*o);
   if (!doomed.empty()) sweep();
@@ -599,13 +631,23 @@ void Runtime::endFrame() {
 // Destroys an object and its subtree: removal hooks first (children before
 // parents); the objects themselves go at the next sweep().
 void Runtime::destroy(Object& root) {
-  std::vector<Object*> subtree;
+  // A removal hook may unload the scene, and so destroy within a destroy:
+  // each depth has a list of its own, kept for the next time.
+  if (subtrees_.size() <= destroyDepth_) subtrees_.emplace_back();
+  std::vector<Object*>& subtree = subtrees_[destroyDepth_];
+  subtree.clear();
+  struct Depth {
+    std::size_t& d;
+    explicit Depth(std::size_t& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(destroyDepth_);
   forSubtree(root, [&](Object& o) { subtree.push_back(&o); });
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     Object& o = **it;
     o.removed_ = true;
     for (std::size_t k = 0; k < o.components().size(); ++k) {
       Component& c = *o.components()[k];
+      delist(c);
       if (c.created_) call(c, "onRemove", [&] { c.onRemove(); });
     }
   }
@@ -620,8 +662,9 @@ void Runtime::destroy(Object& root) {
                                              [o](Component* c) { return &c->object() == o; }),
                               awaitingFirstFrame_.end());
     for (auto& r : routines_)
-      if (r.owner == id) r.routine = Routine();
+      if (r.owner.id() == id) r.routine = Routine();
     byId_.erase(id);
+    o->releaseSlot();
     o->dead_ = true;
   }
 }

@@ -36,6 +36,7 @@
 #include "core/Component.h"
 #include "core/Input.h"
 #include "core/Object.h"
+#include "core/Ref.h"
 #include "core/Routine.h"
 #include "core/Simulation.h"
 #include "core/Template.h"
@@ -45,6 +46,7 @@ namespace kage {
 
 class Physics;
 class Collider;
+class View;
 
 // A sound the game played, as recorded for tests and dumps.
 struct PlayedSound {
@@ -61,6 +63,9 @@ class Runtime {
     std::filesystem::path assets;   // the scene data: scenes/, templates/, layers.json...
     std::filesystem::path dataDir;  // where saved keys and the services keep their files
     bool autoplay = false;          // the game plays itself (kage --autoplay)
+    // Whether soundsPlayed() keeps every sound played: tests and headless
+    // runs that dump do; a game played for hours keeps nothing.
+    bool recordSounds = true;
   };
 
   explicit Runtime(Options options);
@@ -132,6 +137,12 @@ class Runtime {
   Object* findPath(std::string_view path) const;
 
   Object* objectById(ObjectId id) const;
+  // The components in view that a click can press (Clickable, core/Input.h):
+  // created, on shown objects, in no set order. Kept as they are created,
+  // shown, hidden and removed, so that keyboard focus need not search.
+  const std::vector<Component*>& clickables() const { return clickables_; }
+  // The views (core/View.h) in view, kept the same way, in no set order.
+  const std::vector<View*>& views() const { return views_; }
   // Every object of the scene in scene order, shown or hidden.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
@@ -149,7 +160,9 @@ class Runtime {
   // Lets the window, the script or a test act at a phase of every frame.
   void onPhase(Phase phase, PhaseHook hook);
 
+  // Every sound played since the runtime began, when options().recordSounds.
   std::vector<PlayedSound>& soundsPlayed() { return sounds_; }
+  bool recordingSounds() const { return options_.recordSounds; }
 
   // Used by Component::startRoutine.
   void startRoutine(Component& owner, Routine routine);
@@ -169,7 +182,7 @@ class Runtime {
     double due;  // game time
   };
   struct RunningRoutine {
-    ObjectId owner;
+    ObjectRef owner;
     long startFrame;
     Routine routine;
   };
@@ -178,6 +191,8 @@ class Runtime {
   void unloadScene();
   void commit(std::vector<std::unique_ptr<Object>> staged);
   void runCreation(Object& root);
+  void enlist(Component& c);
+  void delist(Component& c);
   void markBuilt(Object& root);
   void runHooks(Phase phase);
   void runFirstFrames();
@@ -187,7 +202,7 @@ class Runtime {
   template <class Hook>
   void call(Component& c, const char* hook, Hook&& fn);
   template <class Hook>
-  void forEachStarted(const char* name, Hook&& hook);
+  void forEachStarted(const char* name, bool Component::*has, Hook&& hook);
   void runFrameHooks();
   void runRoutines();
   void endFrame();
@@ -205,19 +220,28 @@ class Runtime {
   std::vector<std::unique_ptr<Object>> objects_;
   std::unordered_map<ObjectId, Object*> byId_;
   std::vector<Component*> awaitingFirstFrame_;
+  // Kept storage for the frame's own lists (see runFirstFrames()).
+  std::vector<Component*> dueScratch_;
+  std::vector<ObjectId> doomedScratch_;
+  std::vector<std::vector<Object*>> subtrees_;
+  std::size_t destroyDepth_ = 0;
   std::vector<ObjectId> removeNow_;
   std::vector<Removal> removeLater_;
   std::vector<RunningRoutine> routines_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::string> buildList_;
   std::vector<std::string> layers_;
-  std::map<Phase, std::vector<PhaseHook>> hooks_;
+  std::map<Phase, std::vector<std::unique_ptr<PhaseHook>>> hooks_;
   std::vector<PlayedSound> sounds_;
   std::string sceneName_;
   std::string pendingScene_;
   bool pendingLoad_ = false;
   std::string lastError_;
-  std::vector<OnScreenControl*> controls_;  // reused every input phase
+  // The on-screen controls and the clickables in view: created, on shown
+  // objects (enlist()).
+  std::vector<OnScreenControl*> controls_;
+  std::vector<Component*> clickables_;
+  std::vector<View*> views_;
 };
 
 template <class T>

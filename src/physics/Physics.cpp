@@ -17,6 +17,8 @@ namespace {
 constexpr float kDefaultGravityY = -9.81f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+// Trigger pairs a world has room for before it grows its lists.
+constexpr std::size_t kContactRoom = 64;
 // How far the solid part of a smooth-topped box sits below its top edge: more
 // than a resting body sinks in, less than anything meant as a wall.
 constexpr float kSmoothTopSkin = 0.05f;
@@ -96,6 +98,9 @@ struct Physics::World : b2ContactListener {
   World() {
     world.SetContactListener(this);
     world.SetAllowSleeping(false);
+    // Room for a busy step from the start: steady steps do not grow them.
+    begun.reserve(kContactRoom);
+    touching.reserve(kContactRoom);
   }
 
   static bool samePair(Collider* a, Collider* b, Collider* x, Collider* y) {
@@ -218,6 +223,16 @@ void Physics::placeMoved() const {
   }
 }
 
+namespace {
+
+bool carriesBodies(const Object& o) {
+  for (const Object* c : o.children())
+    if (c->body || carriesBodies(*c)) return true;
+  return false;
+}
+
+}  // namespace
+
 void Physics::step(double seconds) {
   World& w = *world_;
   w.begun.clear();
@@ -226,9 +241,10 @@ void Physics::step(double seconds) {
   long stamp = ++w.steps;
   for (std::size_t i = 0; i < w.bodies.size(); ++i) {
     Body& b = *w.bodies[i];
-    // A body's own shapes move with it; children with bodies or colliders of
-    // their own are carried along and need re-placing.
-    if (follow(b, stamp) && !b.object().children().empty()) dirty_ = true;
+    // A body's own shapes move with it, and so do the colliders of its
+    // children that it carries (their pose is kept against the body). Only
+    // bodies further down are carried along and need re-placing.
+    if (follow(b, stamp) && carriesBodies(b.object())) dirty_ = true;
   }
 }
 

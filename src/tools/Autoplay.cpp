@@ -1,6 +1,7 @@
 #include "tools/Autoplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 
@@ -77,6 +78,12 @@ Routine Autoplay::drive() {
 }
 
 void Autoplay::step() {
+  const auto began = std::chrono::steady_clock::now();
+  struct Charge {
+    std::chrono::steady_clock::time_point began;
+    double& total;
+    ~Charge() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); }
+  } charge{began, costSeconds};
   if (!readNinja()) {
     releaseAll();
     action.clear();

@@ -95,6 +95,10 @@ class Autoplay : public Component {
   // What it is doing, for dumps and tests: "" (off), "run", "crouch",
   // "wait" (a jump is coming), "jump", "fall" (pulling down in the air).
   std::string action;
+  // The real time the looking and choosing of every Autoplay took, in
+  // seconds, for the game benchmark's share of the autoplay (not in dumps:
+  // it differs run to run).
+  inline static double costSeconds = 0;
   int jumps = 0;
   int crouches = 0;
   int throws = 0;

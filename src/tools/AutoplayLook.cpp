@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -84,11 +85,16 @@ float shurikenSize(const TemplateRef& t) {
 }
 
 // The kind of hazard a tag marks, if any.
-std::optional<Kind> hazardKind(const std::string& tag) {
-  if (tag == kObstacleTag) return Kind::Obstacle;
-  if (tag == kEnemyTag) return Kind::Enemy;
-  if (tag == kBarrelTag) return Kind::Barrel;
-  if (tag == kProjectileTag) return Kind::Projectile;
+// Every object of the scene is looked at every frame: the tags are compared
+// as views, whose lengths are known here, so that most differ at once.
+constexpr std::string_view kObstacle = kObstacleTag, kEnemy = kEnemyTag, kBarrel = kBarrelTag,
+                           kProjectile = kProjectileTag, kShuriken = kShurikenTag;
+
+std::optional<Kind> hazardKind(std::string_view tag) {
+  if (tag == kObstacle) return Kind::Obstacle;
+  if (tag == kEnemy) return Kind::Enemy;
+  if (tag == kBarrel) return Kind::Barrel;
+  if (tag == kProjectile) return Kind::Projectile;
   return std::nullopt;
 }
 
@@ -214,7 +220,7 @@ void Autoplay::look() {
 // hazard, or as a shuriken in flight.
 void Autoplay::see(const Object& o, LayerMask ground, float from, float to) {
   const std::optional<Kind> kind = hazardKind(o.tag());
-  const bool flying = o.tag() == kShurikenTag;
+  const bool flying = std::string_view(o.tag()) == kShuriken;
   const bool isGround = ground.has(o.layer());
   if (!kind && !flying && !isGround) return;
   // Gone at the end of this frame: it will not be there to meet.

@@ -53,20 +53,112 @@ void Lookahead::startFrame(double now, float delta) {
   // so what is owed now is what the game time leaves over whole steps.
   owed_ = now - Time::kFixedStep * std::floor((now + kStepTolerance) / Time::kFixedStep);
   owed_ = std::clamp(owed_, 0.0, Time::kFixedStep);
+  prepared_ = false;
 }
 
-struct Lookahead::Run {
-  float x = 0, y = 0, vy = 0;
-  float counter = 0;  // what is left of the jump's hold
-  bool grounded = false, jumping = false;
-  bool crouchedBox = false;  // the crouched pose is on
-  bool zBefore = false;      // Z was held in the frame before
-  bool down = false;         // Down is held in this frame
-  bool past = false;         // the target is behind
-  double t = 0;
-  double landedAt = -1, settledAt = -1;
-  double owed = 0;
-};
+// For each hazard, the stretch of time outside which its gap to the ninja
+// is at least the wanted one whatever the ninja does: the ninja only runs
+// right at its speed, so its box's left and right edges are known in
+// advance to within a little float error (the slack). A hazard outside its
+// stretch could change neither a hit, nor the closest hazard, nor a gap
+// that counts (all gaps of the clearance or more count alike).
+void Lookahead::prepare() const {
+  prepared_ = true;
+  prefixCount_ = 0;
+  constexpr float kSlack = 0.1f;
+  constexpr double kTimeSlack = 1e-3;
+  const double meX0 = ninja.at.x + std::min(standing.x0, crouched.x0) - kSlack;
+  const double meX1 = ninja.at.x + std::max(standing.x1, crouched.x1) + kSlack;
+  const double c = static_cast<double>(clearance) + kContactSkin + kSlack;
+  near_.resize(hazards.size());
+  for (std::size_t i = 0; i < hazards.size(); ++i) {
+    const Hazard& h = hazards[i];
+    // Ahead: h.x0 - me.x1 >= c; behind: me.x0 - h.x1 >= c; both move linearly.
+    const double a = h.box.x0 - meX1, b = meX0 - h.box.x1;
+    const double r = static_cast<double>(ninja.speed) - h.velocity.x;  // how fast the ninja closes in
+    Near& n = near_[i];
+    if (r > 0) {
+      n.from = (a - c) / r - kTimeSlack;
+      n.to = (c - b) / r + kTimeSlack;
+    } else if (r < 0) {
+      n.from = (c - b) / r - kTimeSlack;
+      n.to = (a - c) / r + kTimeSlack;
+    } else {
+      const bool near = a < c && b < c;
+      n.from = near ? -kHuge : kHuge;
+      n.to = near ? kHuge : -kHuge;
+    }
+  }
+}
+
+// A choice is done with its keys once they are spent, which ends no frame
+// before its last one of Z; up to then it runs as its start does.
+Lookahead::Start Lookahead::sharedStart(const Inputs& in) {
+  Start s;
+  if (in.downUntilPast || in.downUntilLanded || in.zTo < in.zFrom) return s;
+  if (in.zFrom == 1) {
+    // Z from the first frame: alike up to the frame before its last.
+    if (in.downTo > 0) return s;
+    s.z = true;
+    s.alreadyHeld = in.zAlreadyHeld;
+    s.frames = in.zTo - 1;
+    return s;
+  }
+  if (in.zAlreadyHeld) return s;
+  const int beforeZ = in.zFrom - 1;
+  s.down = in.downTo >= 1;
+  s.frames = s.down ? std::min(beforeZ, in.downTo) : beforeZ;
+  return s;
+}
+
+// The shared first frames, played on as far as `frames` (or until the play
+// ended), exactly as play() plays them for any choice that shares them.
+const Lookahead::Prefix& Lookahead::prefix(const Start& kind, int target, double horizon) const {
+  Prefix* p = nullptr;
+  for (std::size_t i = 0; i < prefixCount_ && !p; ++i) {
+    const Prefix& q = prefixes_[i];
+    if (q.kind.z == kind.z && q.kind.down == kind.down && q.kind.alreadyHeld == kind.alreadyHeld &&
+        q.target == target && q.horizon == horizon)
+      p = &prefixes_[i];
+  }
+  // Never spent: a run-on, a crouch or a hold of Z that no choice has
+  // parted from yet.
+  constexpr int kNever = std::numeric_limits<int>::max();
+  Inputs plain;
+  plain.zFrom = kind.z ? 1 : kNever;
+  plain.zTo = kNever;
+  plain.downTo = kind.down ? kNever : 0;
+  plain.zAlreadyHeld = kind.alreadyHeld;
+  const int frames = kind.frames;
+  if (!p) {
+    if (prefixCount_ == prefixes_.size()) prefixes_.emplace_back();
+    p = &prefixes_[prefixCount_++];
+    p->kind = kind;
+    p->target = target;
+    p->horizon = horizon;
+    p->endedAt = 0;
+    p->frames.clear();
+    Snapshot first;
+    first.run = start(plain, target);
+    first.out.gap = kHuge;
+    p->frames.push_back(first);
+  }
+  while (p->endedAt == 0 && static_cast<int>(p->frames.size()) <= frames) {
+    const int f = static_cast<int>(p->frames.size());
+    Snapshot s = p->frames.back();
+    if (!fixedSteps(s.run, target, s.out)) {
+      p->endedAt = f;
+    } else {
+      readControls(s.run, plain, f);
+      if (s.run.t >= horizon)
+        p->endedAt = f;
+      else
+        settled(s.run, plain, f);  // never settles; keeps the run's note of it as play() does
+    }
+    p->frames.push_back(s);
+  }
+  return *p;
+}
 
 Lookahead::Run Lookahead::start(const Inputs& in, int target) const {
   Run run;
@@ -85,10 +177,20 @@ Lookahead::Run Lookahead::start(const Inputs& in, int target) const {
 }
 
 Lookahead::Outcome Lookahead::play(const Inputs& in, int target, double horizon, bool toHorizon) const {
+  if (!prepared_) prepare();
   Outcome out;
   out.gap = kHuge;
   Run run = start(in, target);
-  for (int f = 1;; ++f) {
+  int f = 1;
+  if (const Start kind = sharedStart(in); kind.frames > 0) {
+    const int shared = kind.frames;
+    const Prefix& p = prefix(kind, target, horizon);
+    if (p.endedAt > 0 && p.endedAt <= shared) return p.frames[static_cast<std::size_t>(p.endedAt)].out;
+    run = p.frames[static_cast<std::size_t>(shared)].run;
+    out = p.frames[static_cast<std::size_t>(shared)].out;
+    f = shared + 1;
+  }
+  for (;; ++f) {
     if (!fixedSteps(run, target, out)) return out;
     readControls(run, in, f);
     if (run.t >= horizon) break;
@@ -107,8 +209,11 @@ bool Lookahead::fixedSteps(Run& run, int target, Outcome& out) const {
     const Box& own = run.crouchedBox ? crouched : standing;
     const Box me{run.x + own.x0, run.y + own.y0, run.x + own.x1, run.y + own.y1};
     if (hits(me, run.t, out)) return false;
-    if (!run.past && hazards[static_cast<std::size_t>(target)].at(static_cast<float>(run.t)).x1 < me.x0)
-      run.past = true;
+    if (!run.past) {
+      // Only the right edge counts, worked out as Hazard::at() does.
+      const Hazard& h = hazards[static_cast<std::size_t>(target)];
+      if (h.box.x1 + h.velocity.x * static_cast<float>(run.t) < me.x0) run.past = true;
+    }
     if (!moveOneStep(run)) {
       // Against the side of the ground: stuck, which is as good as lost.
       out.hit = true;
@@ -124,7 +229,7 @@ bool Lookahead::fixedSteps(Run& run, int target, Outcome& out) const {
 bool Lookahead::hits(const Box& me, double t, Outcome& out) const {
   for (std::size_t i = 0; i < hazards.size(); ++i) {
     const Hazard& h = hazards[i];
-    if (h.doomed) continue;
+    if (h.doomed || t < near_[i].from || t > near_[i].to) continue;
     Box hb = h.at(static_cast<float>(t));
     if (t >= h.riseFrom) hb.y1 += h.rise;
     const float gap = gapBetween(me, hb) - kContactSkin;

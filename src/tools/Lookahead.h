@@ -69,7 +69,8 @@ class Lookahead {
     bool downUntilLanded = false;  // ... or until the ninja stands again
   };
   struct Outcome {
-    float gap = 0;        // smallest gap to any hazard (negative: a hit)
+    float gap = 0;        // smallest gap to any hazard (negative: a hit); any
+                          // gap of at least `clearance` may read as larger
     double hitTime = 0;   // when the first hit comes, if any
     bool hit = false;
     int closest = -1;     // the hazard that came nearest first under the wanted gap
@@ -89,7 +90,12 @@ class Lookahead {
   std::vector<Box> grounds;
 
   // The frame about to be planned: its length, and the game time owed to
-  // the next fixed step, from the game time and this frame's length.
+  // the next fixed step, from the game time and this frame's length. What
+  // is seen is filled in after this and stays as it is for the frame's
+  // plays, which share what they can: the frames that several choices run
+  // alike before they part (a jump a few frames later runs on until then)
+  // are played once, and a hazard is looked at only while it can come
+  // within the wanted gap.
   void startFrame(double now, float delta);
   float frame() const { return dt_; }
 
@@ -106,8 +112,45 @@ class Lookahead {
 
  private:
   // The ninja being played forward.
-  struct Run;
+  struct Run {
+    float x = 0, y = 0, vy = 0;
+    float counter = 0;  // what is left of the jump's hold
+    bool grounded = false, jumping = false;
+    bool crouchedBox = false;  // the crouched pose is on
+    bool zBefore = false;      // Z was held in the frame before
+    bool down = false;         // Down is held in this frame
+    bool past = false;         // the target is behind
+    double t = 0;
+    double landedAt = -1, settledAt = -1;
+    double owed = 0;
+  };
+  // A run and what it met, at the end of a frame.
+  struct Snapshot {
+    Run run;
+    Outcome out;
+  };
+  // How a choice starts: running on (or crouching, `down`), or holding Z
+  // from the first frame (`z`, with Z `alreadyHeld` or not), for `frames`
+  // frames before it does anything else.
+  struct Start {
+    int frames = 0;
+    bool z = false, down = false, alreadyHeld = false;
+  };
+  // Those first frames towards a target, played as far as some choice
+  // needed them.
+  struct Prefix {
+    Start kind;
+    int target = -1;
+    double horizon = 0;
+    std::vector<Snapshot> frames;  // [f]: at the end of frame f; [0]: the start
+    int endedAt = 0;               // the frame the play ended in (hit, horizon), or 0
+  };
   Run start(const Inputs& in, int target) const;
+  // The first frames of `in` that run alike for every choice that starts
+  // the same way and is not done with yet: those can be shared.
+  static Start sharedStart(const Inputs& in);
+  const Prefix& prefix(const Start& kind, int target, double horizon) const;
+  void prepare() const;
   bool fixedSteps(Run& run, int target, Outcome& out) const;
   bool hits(const Box& me, double t, Outcome& out) const;
   bool moveOneStep(Run& run) const;
@@ -118,6 +161,16 @@ class Lookahead {
 
   float dt_ = 0;
   double owed_ = 0;
+  // Per frame, made on the first play (reused, so that a frame allocates
+  // nothing once warm): for each hazard the stretch of time in which it
+  // can come within the wanted gap, and the shared first frames.
+  struct Near {
+    double from = 0, to = 0;
+  };
+  mutable bool prepared_ = false;
+  mutable std::vector<Near> near_;
+  mutable std::vector<Prefix> prefixes_;
+  mutable std::size_t prefixCount_ = 0;
 };
 
 }  // namespace kage

@@ -48,10 +48,16 @@ bool reachable(Runtime& rt, Object& o) {
   return pointerTarget(rt, widgetRect(o).centre()) == &o;
 }
 
+// The focusable buttons in reach, in scene order (the order of their ids).
+// From the runtime's list of clickables in view: a frame with the keyboard
+// in use does not search the whole scene.
 std::vector<Object*> candidates(Runtime& rt) {
   std::vector<Object*> out;
-  for (auto& o : rt.objects())
-    if (auto* b = o->get<Button>(); b && b->focusable && reachable(rt, *o)) out.push_back(o.get());
+  for (Component* c : rt.clickables())
+    if (auto* b = dynamic_cast<Button*>(c); b && b->focusable && reachable(rt, c->object()))
+      out.push_back(&c->object());
+  std::sort(out.begin(), out.end(), [](const Object* a, const Object* b) { return a->id() < b->id(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
