@@ -159,13 +159,18 @@ std::unique_ptr<AudioClip> synthesise(std::string_view name, const std::filesyst
         ClipCache::store(clip, key, samples);
         return samples;
       };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+      // The browser build has no threads: made here, at once.
+      return std::make_unique<AudioClip>(std::string(name), make(), Audio::kSampleRate);
+#else
       try {
         return std::make_unique<AudioClip>(std::string(name), length, Audio::kSampleRate,
                                            std::async(std::launch::async, make));
       } catch (const std::system_error&) {
-        // No thread to be had (a browser without them): made here, at once.
+        // No thread to be had: made here, at once.
         return std::make_unique<AudioClip>(std::string(name), make(), Audio::kSampleRate);
       }
+#endif
     }
     auto samples = Synth::render(j, Audio::kSampleRate);
     ClipCache::store(name, key, samples);
